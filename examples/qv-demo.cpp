@@ -30,12 +30,13 @@ bool vectors() {
     print("primes below 100", primes);
 
     // Appends double a full array; reserve sets the capacity exactly.
+    primes.reserve(primes.size());
+    print("after reserve(size)", primes);
+
     Vector<int> twins;
     for (std::uint64_t i = 1; i < primes.size(); ++i)
         if (primes[i] - primes[i - 1] == 2) twins.push_back(primes[i - 1]);
     print("lower twin primes", twins);
-    twins.reserve(twins.size());
-    print("after reserve(size)", twins);
 
     // Removal keeps the order of the rest and the capacity.
     Vector<int> copy = primes;
@@ -43,7 +44,7 @@ bool vectors() {
     copy.insert(0, 1);
     print("without 2 and 3, 1 in front", copy);
 
-    bool const ok = primes.size() == 25 && primes[24] == 97 && twins.size() == 8 && twins.capacity() == 8 &&
+    bool const ok = primes.size() == 25 && primes[24] == 97 && twins.size() == 8 && primes.capacity() == 25 &&
                     removed == 2 && copy.find(5) == 1 && !copy.contains(2);
     std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
     return ok;
