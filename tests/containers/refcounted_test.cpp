@@ -81,7 +81,7 @@ TYPED_TEST(HandleTest, NewHandleHoldsTheOnlyReference) {
 template <class H>
 struct Scenario {
     char const* name;
-    std::function<void(H& h, Events& other)> run;
+    std::function<void(H& h, Events& mine, Events& other)> run;
     int refsAfter;
     int destroyedAfter;
 };
@@ -90,7 +90,7 @@ TYPED_TEST(HandleTest, CountsThroughCopiesAndAssignments) {
     using H = TypeParam;
     Scenario<H> const rows[] = {
         {"two copies, then both destroyed",
-         [](H& h, Events&) {
+         [](H& h, Events&, Events&) {
              H a(h);
              H b(a);
              EXPECT_EQ(a.get(), h.get());
@@ -98,42 +98,45 @@ TYPED_TEST(HandleTest, CountsThroughCopiesAndAssignments) {
          },
          1, 0},
         {"self-assignment",
-         [](H& h, Events&) {
+         [](H& h, Events&, Events&) {
              H& alias = h;
              h = alias;
          },
          1, 0},
-        {"self-assignment of a handle whose body has one reference",
-         [](H& h, Events&) {
-             H* p = &h;
-             *p = *p;
-             EXPECT_NE(h.get(), nullptr);
+        {"self-assignment while a copy exists",
+         [](H& h, Events& mine, Events&) {
+             H copy(h);
+             H& alias = copy;
+             copy = alias;
+             EXPECT_EQ(mine.refs, 2);
+             EXPECT_EQ(copy.get(), h.get());
          },
          1, 0},
         {"assigning a handle of the same body",
-         [](H& h, Events&) {
+         [](H& h, Events& mine, Events&) {
              H copy(h);
              copy = h;
              h = copy;
+             EXPECT_EQ(mine.refs, 2);
              EXPECT_EQ(copy.get(), h.get());
          },
          1, 0},
         {"rebinding to another body releases the old one at once",
-         [](H& h, Events& other) {
+         [](H& h, Events&, Events& other) {
              H next(other);
              h = next;
              EXPECT_EQ(other.refs, 2);
          },
          0, 1},
         {"assigning a null handle releases the body",
-         [](H& h, Events&) {
+         [](H& h, Events&, Events&) {
              H empty;
              h = empty;
              EXPECT_EQ(h.get(), nullptr);
          },
          0, 1},
         {"copies outlive the handle they came from",
-         [](H& h, Events&) {
+         [](H& h, Events&, Events&) {
              auto* kept = new H(h);
              h = H();
              delete kept;
@@ -145,7 +148,7 @@ TYPED_TEST(HandleTest, CountsThroughCopiesAndAssignments) {
         Events e, other;
         {
             H h(e);
-            row.run(h, other);
+            row.run(h, e, other);
             EXPECT_EQ(e.refs, row.refsAfter);
             EXPECT_EQ(e.destroyed, row.destroyedAfter);
         }
