@@ -176,6 +176,25 @@ public:
 
     // ---- Natural order and trailing numbers ----
 
+    // Splits off a trailing run of decimal digits: false (base = *this, seq =
+    // all bits set) when the text does not end in a digit. The value wraps
+    // modulo 2^64; more than 20 digits also log a narrowing warning.
+    // "frame12" -> base "frame", seq 12; "12" -> base "", seq 12.
+    bool splitSeq(String& base, unsigned long long& seq) const;
+    bool splitSeq(String& base, unsigned long& seq) const;
+    // The text without its trailing number, or this string itself.
+    String seqBase() const;
+    // The trailing number, or the largest 64-bit value when there is none.
+    std::uint64_t seqValue() const;
+    // -1, 0 or 1: texts trimmed of ' ', '\t', '\r', '\n'; equal ignoring ASCII
+    // case gives 0; names with the same base (case-sensitive) compare by their
+    // trailing numbers; a bare name sorts before its numbered forms; otherwise
+    // compareNoCase decides. "frame9" < "frame10", "a007" == "a7".
+    // Not transitive across mixed forms ("a2" < "a10" < "a1b" < "a2").
+    int compareNatural(String other) const;
+    // The same on NUL-terminated texts; null counts as "".
+    static int compareNatural(char const* a, char const* b);
+
     // ---- end of natural order ----
 
     // ---- Text transformations ----
@@ -183,6 +202,32 @@ public:
     // ---- end of text transformations ----
 
     // ---- Unicode and case mapping ----
+    //
+    // Every byte that does not start a valid UTF-8 sequence decodes as one
+    // U+FFFD and is re-encoded as EF BF BD; decoding never fails.
+
+    // The UTF-16 / UTF-32 units of every code point, then one unit 0.
+    Utf16 toUtf16() const;
+    Utf32 toUtf32() const;
+    // Copies those units (the final 0 included) to dst when it is not null;
+    // returns their number either way, so a null dst asks for the size.
+    std::uint64_t toUtf16(unsigned short* dst) const;
+    std::uint64_t toUtf32(unsigned int* dst) const;
+    // Number of code points (each invalid byte counts as one).
+    std::uint64_t ulen() const;
+    // Whether the whole text is valid UTF-8 (true for "").
+    bool isValidUtf8() const;
+    // A new string with each invalid byte replaced by EF BF BD.
+    String cleanUtf8() const;
+    // Case mapping of ASCII letters only (other bytes untouched), or of every
+    // code point. The byte length may change: U+0130 lowers to "i".
+    String toUpper(bool ascii) const;
+    String toLower(bool ascii) const;
+    // The same applied to the first character only.
+    String capitalized(bool ascii) const;
+    String uncapitalized(bool ascii) const;
+    // Bytes (ascii) or code points in reverse order.
+    String reverse(bool ascii) const;
 
     // ---- end of unicode ----
 
@@ -204,5 +249,74 @@ public:
 } // namespace qv
 
 // ---- Unicode views and iterator ----
+
+namespace qv {
+
+namespace impl {
+
+// Shared part of the two unit views: one counted body holding a unit array.
+template <class Unit>
+class UnitView : public RefersTo<IRefCounted> {
+public:
+    // Number of units, the terminating 0 of a view built from a String included.
+    std::uint64_t len() const;
+    // Unit i; i is not checked.
+    Unit operator[](std::size_t i) const;
+    // The first unit; null for a view of 0 units.
+    Unit const* buf() const;
+    Unit* buf();
+
+protected:
+    explicit UnitView(IRefCounted* b) noexcept : RefersTo<IRefCounted>(b) {}
+};
+
+extern template class UnitView<unsigned short>;
+extern template class UnitView<unsigned int>;
+
+} // namespace impl
+
+// UTF-16 units of a string, shared like a String.
+class String::Utf16 : public impl::UnitView<unsigned short> {
+public:
+    // The units of every code point of s, then one unit 0.
+    explicit Utf16(String s);
+    // n units of 0 to be filled by the caller (no array for n 0).
+    explicit Utf16(unsigned long long n);
+};
+
+// UTF-32 code points of a string, shared like a String.
+class String::Utf32 : public impl::UnitView<unsigned int> {
+public:
+    explicit Utf32(String s);
+    explicit Utf32(unsigned long long n);
+};
+
+// Walks a string once, code point by code point; a value class that keeps
+// the string's body alive. Each invalid byte is one U+FFFD.
+class UnicodeIterator {
+public:
+    explicit UnicodeIterator(String s);
+
+    // Decodes the next code point; false (fields cleared) at the end.
+    bool next();
+    // Clears the current code point.
+    void zero() noexcept;
+
+    // The current code point as zero-terminated UTF-8 bytes, zero-terminated
+    // UTF-16 units, and its value (0 before the first step and at the end).
+    char const* utf8() const noexcept { return m_utf8; }
+    unsigned short const* utf16() const noexcept { return m_utf16; }
+    unsigned int utf32() const noexcept { return m_utf32; }
+
+private:
+    String m_text;
+    std::uint64_t m_length;
+    std::uint64_t m_position = 0;
+    char m_utf8[5] = {};
+    unsigned short m_utf16[3] = {};
+    unsigned int m_utf32 = 0;
+};
+
+} // namespace qv
 
 // ---- end of unicode views ----
