@@ -103,24 +103,20 @@ void writeLine(char const* prefix, std::size_t prefixLen, char const* text, std:
     std::fputc('\n', stdout);
 }
 
-void writeLevelLine(LevelLine const& level, char const* text, std::size_t n) {
-    writeLine(level.prefix, level.prefixLen, text, n);
-}
-
 // The console line of a message. Caller text is only ever written as bytes,
 // never used as a format.
 void printConsoleLine(LogType type, String const& text) {
     auto const level = static_cast<std::int32_t>(type);
     char const* p = text.buf();
     std::size_t const n = text.len();
-    if (level >= 0 && level < 3) return writeLevelLine(kLevelLines[level], p, n);
+    if (level >= 0 && level < 3) return writeLine(kLevelLines[level].prefix, kLevelLines[level].prefixLen, p, n);
     if (level != 3) return;
     // A custom message that begins with one of the three tags takes its line.
     if (char const* close = static_cast<char const*>(std::memchr(p, ']', n))) {
         std::size_t const tagLen = static_cast<std::size_t>(close - p) + 1;
         for (LevelLine const& line : kLevelLines) {
             if (line.tagLen == tagLen && std::memcmp(line.tag, p, tagLen) == 0)
-                return writeLevelLine(line, p + tagLen, n - tagLen);
+                return writeLine(line.prefix, line.prefixLen, p + tagLen, n - tagLen);
         }
     }
     writeLine("", 0, p, n);
