@@ -93,15 +93,14 @@ inline bool asciiWord(unsigned char const* p) {
     return (w & 0x8080808080808080ULL) == 0;
 }
 
-// Calls f(cp, byteLength) for every code point of [p, p + n), in order.
+// Calls f(cp) for every code point of [p, p + n), in order.
 template <class F>
 inline void forEachCodePoint(unsigned char const* p, std::size_t n, F&& f) {
     std::size_t i = 0;
     while (i < n) {
         unsigned int cp;
-        std::size_t const step = decodeStep(p + i, n - i, cp);
-        f(cp, step);
-        i += step;
+        i += decodeStep(p + i, n - i, cp);
+        f(cp);
     }
 }
 
@@ -112,7 +111,8 @@ inline unsigned char const* bytesOf(String const& s) {
 // A growing malloc'd byte buffer that becomes a String's bytes at the end.
 class ByteSink {
 public:
-    explicit ByteSink(std::size_t hint) { grow(hint < 16 ? 16 : hint); }
+    // Room for hint bytes and the NUL from the start.
+    explicit ByteSink(std::size_t hint) { grow(hint < 15 ? 16 : hint + 1); }
     ByteSink(ByteSink const&) = delete;
     ByteSink& operator=(ByteSink const&) = delete;
     ~ByteSink() { std::free(m_bytes); }
@@ -123,10 +123,6 @@ public:
         return m_bytes + m_size;
     }
     void advance(std::size_t k) { m_size += k; }
-    void put(unsigned char b) {
-        *room(1) = b;
-        ++m_size;
-    }
     void putCodePoint(unsigned int cp) { m_size += encodeUtf8(cp, room(4)); }
     unsigned char* data() { return m_bytes; }
     std::size_t size() const { return m_size; }
@@ -200,12 +196,12 @@ Body* zeroUnits(unsigned long long n) {
     return body;
 }
 
-// Per-code-point mapping of s; mapFirstOnly limits it to the first one.
+// Per-code-point mapping of s; firstOnly limits it to the first one.
 String mapCodePoints(String const& s, utf8proc_int32_t (*map)(utf8proc_int32_t), bool firstOnly) {
     std::size_t const n = s.len();
     ByteSink out(n + n / 8);
     bool mapping = true;
-    forEachCodePoint(bytesOf(s), n, [&](unsigned int cp, std::size_t) {
+    forEachCodePoint(bytesOf(s), n, [&](unsigned int cp) {
         if (mapping) {
             cp = static_cast<unsigned int>(map(static_cast<utf8proc_int32_t>(cp)));
             mapping = !firstOnly;
@@ -354,7 +350,7 @@ String String::cleanUtf8() const {
     if (isValidUtf8()) return impl::makeString(buf(), n);
     // Each bad byte grows by two, so start a little above the length.
     ByteSink out(n + n / 8);
-    forEachCodePoint(bytesOf(*this), n, [&](unsigned int cp, std::size_t) { out.putCodePoint(cp); });
+    forEachCodePoint(bytesOf(*this), n, [&](unsigned int cp) { out.putCodePoint(cp); });
     return out.take();
 }
 
@@ -388,7 +384,7 @@ String String::reverse(bool ascii) const {
     // Encode forwards, reverse all bytes, then put each (now backwards)
     // sequence back in order: the buffer is valid UTF-8, so every sequence
     // ends at its lead byte after the first reversal.
-    forEachCodePoint(bytesOf(*this), n, [&](unsigned int cp, std::size_t) { out.putCodePoint(cp); });
+    forEachCodePoint(bytesOf(*this), n, [&](unsigned int cp) { out.putCodePoint(cp); });
     unsigned char* b = out.data();
     std::size_t const m = out.size();
     for (std::size_t i = 0, j = m - 1; i < j; ++i, --j) std::swap(b[i], b[j]);
