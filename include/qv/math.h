@@ -30,12 +30,14 @@ inline constexpr double kDoubleTolerance = 1e-12;
 
 // Written as "equal only when the difference is below the tolerance", so that
 // a NaN on either side compares unequal instead of equal to everything.
+// Identical values are equal first, so an infinity equals itself (its
+// difference would be NaN); for finite values that changes nothing.
 template <class T>
 inline bool componentEqual(T a, T b) noexcept {
     if constexpr (std::is_same_v<T, float>) {
-        return std::fabs(b - a) < kFloatTolerance;
+        return a == b || std::fabs(b - a) < kFloatTolerance;
     } else if constexpr (std::is_same_v<T, double>) {
-        return std::fabs(b - a) < kDoubleTolerance;
+        return a == b || std::fabs(b - a) < kDoubleTolerance;
     } else {
         return a == b;
     }

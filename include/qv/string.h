@@ -241,10 +241,160 @@ public:
     // ---- end of unicode ----
 
     // ---- Formatting ----
+    // Texts are ASCII and never depend on the process locale. Results are new
+    // Strings; nothing here logs or fails beyond returning an empty String.
+
+#ifndef QV_PRINTF_LIKE
+#if defined(__GNUC__) || defined(__clang__)
+#define QV_PRINTF_LIKE(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
+#else
+#define QV_PRINTF_LIKE(fmtIndex, firstArg)
+#endif
+#endif
+
+    // Integer text form: Dec is decimal, any other value hexadecimal with "0x".
+    enum class Radix : std::int32_t { Dec = 0, Hex = 1 };
+
+    // The decimal text of v; a signed char is a number: String((signed char)65)
+    // is "65" while String('A') is "A". Implicit, so that an int passed where
+    // a String is expected is its number, not a char.
+    String(signed char v);
+    String(short v);
+    String(int v);
+    String(long v);
+    String(long long v);
+    String(unsigned char v);
+    String(unsigned short v);
+    String(unsigned int v);
+    String(unsigned long v);
+    String(unsigned long long v);
+    // format(x): 6 decimals for float, 12 for double, trailing zeros trimmed.
+    String(float x);
+    String(double x);
+
+    // Appends the text of String(v) (or "true"/"false"); returns *this.
+    String& operator<<(bool v);
+    String& operator<<(signed char v);
+    String& operator<<(unsigned char v);
+    String& operator<<(short v);
+    String& operator<<(unsigned short v);
+    String& operator<<(int v);
+    String& operator<<(unsigned int v);
+    String& operator<<(long v);
+    String& operator<<(unsigned long v);
+    String& operator<<(long long v);
+    String& operator<<(unsigned long long v);
+    String& operator<<(float v);
+    String& operator<<(double v);
+
+    // printf-style text in the process's own locale; empty for a null or empty
+    // format or when vsnprintf fails. The text ends at its first NUL:
+    // format("a%cb", 0) -> "a".
+    static String format(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
+    // (__builtin_va_list is va_list itself on GCC and Clang; naming it keeps
+    // <cstdarg> out of every includer.)
+    static String formatv(char const* fmt, __builtin_va_list args) QV_PRINTF_LIKE(1, 0);
+
+    // "true" or "false".
+    static String format(bool b);
+    // The one-byte text of c; empty for '\0'.
+    static String format(char c);
+    // Fixed notation with the given decimals (clamped to 0..24; 6 for float
+    // and 12 for double by default), then trimmed: a last decimal after a '0'
+    // is dropped, then trailing zeros and the point.
+    // format(1.05, 2) -> "1", format(100.0) -> "100", format(-0.0) -> "-0".
+    static String format(float x);
+    static String format(float x, int decimals);
+    static String format(double x);
+    static String format(double x, int decimals);
+
+    // Decimal, or "0x" and hexadecimal digits without leading zeros: lowercase
+    // with the sign after the prefix for signed types (-31 -> "0x-1f"),
+    // uppercase for unsigned types (255u -> "0xFF").
+    static String format(signed char v, Radix radix = Radix::Dec);
+    static String format(short v, Radix radix = Radix::Dec);
+    static String format(int v, Radix radix = Radix::Dec);
+    static String format(long v, Radix radix = Radix::Dec);
+    static String format(long long v, Radix radix = Radix::Dec);
+    static String format(unsigned char v, Radix radix = Radix::Dec);
+    static String format(unsigned short v, Radix radix = Radix::Dec);
+    static String format(unsigned int v, Radix radix = Radix::Dec);
+    static String format(unsigned long v, Radix radix = Radix::Dec);
+    static String format(unsigned long long v, Radix radix = Radix::Dec);
+
+    // The colour's 32-bit word (first byte least significant) as "0x" and
+    // uppercase hexadecimal digits.
+    static String format(math::Argb8 c);
+    static String format(math::ColorRef c);
+
+    // Durations from the largest non-zero unit down: formatSeconds(3725, false)
+    // -> "1h 2m 5s", (3725, true) -> "1:2:5", (0, false) -> "0s". Hours are not
+    // reduced modulo 24; every number is printed as 32-bit unsigned.
+    static String formatSeconds(unsigned long long seconds, bool colons);
+    // formatMilliSeconds(61001, false) -> "1m 1s 1ms".
+    static String formatMilliSeconds(unsigned long long ms, bool colons);
+    // Microseconds follow the point without leading zeros: 4005 -> "4.5ms";
+    // below a millisecond the unit is "\u03bcs": 999 -> "999\u03bcs".
+    static String formatMicroSeconds(unsigned long long us, bool colons);
+
+    // The asctime-style local date and time of t (seconds since the epoch;
+    // 0 means now) without the newline: "Sat Dec  6 10:02:03 2025". Empty when
+    // t cannot be converted to a local date.
+    static String formatTime(unsigned long long t);
 
     // ---- end of formatting ----
 
     // ---- Parsing ----
+    // Each parse returns whether text was accepted. Only the bool parse trims.
+    // On failure bool, char, float and double outputs stay unchanged and
+    // integer and colour outputs are 0. Integers never fail on size: they wrap
+    // to the type's width and log a warning when the number has more digits
+    // than the type's largest value ("Narrowed 0300 to UInt8 (44).").
+
+    // "true", "yes", "on", "1" and "false", "no", "off", "0", ignoring ASCII
+    // case and surrounding spaces, tabs and line breaks.
+    static bool parse(String const& text, bool& out);
+    // A text of exactly one byte.
+    static bool parse(String const& text, char& out);
+    // Any non-empty text of digits and "+-.AEFINaefin" is accepted; out is the
+    // value of its longest number prefix: "1.5e" -> 1.5, "1-2" -> 1.
+    static bool parse(String const& text, float& out);
+    static bool parse(String const& text, double& out);
+
+    // Dec: an optional '-', digits, optional trailing 'L'/'U' suffixes ("42UL");
+    // a text of exactly "0x" and every hex digit of the type ("0x0000002A" for
+    // int) is read as hexadecimal. Hex: an optional '-', optional "0x", hex
+    // digits, optional suffixes. "-" and "0x" give 0 and true; "+1" is refused.
+    static bool parse(String const& text, signed char& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, short& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, int& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, long& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, long long& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, unsigned char& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, unsigned short& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, unsigned int& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, unsigned long& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, unsigned long long& out, Radix radix = Radix::Dec);
+
+    // A hexadecimal 32-bit word as written by format(Argb8): "0xFF00FF00".
+    static bool parse(String const& text, math::Argb8& out);
+    static bool parse(String const& text, math::ColorRef& out);
+
+    // parse(*this, out) (decimal for integers), its result ignored; returns *this.
+    String& operator>>(char& out);
+    String& operator>>(bool& out);
+    String& operator>>(signed char& out);
+    String& operator>>(unsigned char& out);
+    String& operator>>(short& out);
+    String& operator>>(unsigned short& out);
+    String& operator>>(int& out);
+    String& operator>>(unsigned int& out);
+    String& operator>>(long& out);
+    String& operator>>(unsigned long& out);
+    String& operator>>(long long& out);
+    String& operator>>(unsigned long long& out);
+    String& operator>>(float& out);
+    String& operator>>(double& out);
 
     // ---- end of parsing ----
 };
@@ -252,6 +402,14 @@ public:
 // ---- Free functions: value and storage ----
 
 // ---- Free functions: formatting ----
+
+// Appends s's bytes to an fmt memory buffer (or any writer with
+// append(begin, end)) and returns the writer.
+template <class Writer>
+auto operator<<(Writer& w, String s) -> decltype(w.append(s.buf(), s.buf()), w) {
+    w.append(s.buf(), s.buf() + s.len());
+    return w;
+}
 
 // ---- Free functions: parsing ----
 
