@@ -35,30 +35,30 @@ void store(std::int64_t code, String caller, String message) {
     r.info.message = message;
 }
 
+// What get takes from the record, under the lock.
+template <class Get>
+auto read(Get get) {
+    ErrorRecord& r = record();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return get(r.info);
+}
+
 } // namespace
 
 ErrorInfo currentError() {
-    ErrorRecord& r = record();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.info;
+    return read([](ErrorInfo const& e) { return e; });
 }
 
 std::int64_t currentErrorCode() {
-    ErrorRecord& r = record();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.info.code;
+    return read([](ErrorInfo const& e) { return e.code; });
 }
 
 String currentErrorMessage() {
-    ErrorRecord& r = record();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.info.message;
+    return read([](ErrorInfo const& e) { return e.message; });
 }
 
 String currentErrorCaller() {
-    ErrorRecord& r = record();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.info.caller;
+    return read([](ErrorInfo const& e) { return e.caller; });
 }
 
 void setCurrentError(long long code, String caller, String message) {
