@@ -1,7 +1,7 @@
 // qv::ds::HashMap<K,V>: a fixed table of 256 buckets keyed by a 64-bit hash.
 //
 // A key's bucket is the low 8 bits of its hash: key.hash() for class keys
-// (qv::String's cached hash), a fixed mix of the address for pointer keys.
+// (qv::String's cached hash), std::hash of the address for pointer keys.
 // Keys are told apart by their stored 64-bit hash alone, so two keys with the
 // same hash are one entry. Buckets keep insertion order. Nothing here reports
 // failure; a failed allocation throws the allocator's exception. Not
@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <type_traits>
 
 #include "qv/vector.h"
@@ -31,12 +32,7 @@ public:
     // The 64-bit hash that identifies key.
     static std::uint64_t hashOf(K const& key) {
         if constexpr (std::is_pointer_v<K>) {
-            // Addresses are aligned, so their low bits alone would crowd a few
-            // buckets; the splitmix64 finaliser spreads every bit.
-            std::uint64_t z = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-            return z ^ (z >> 31);
+            return static_cast<std::uint64_t>(std::hash<K>{}(key));
         } else {
             return static_cast<std::uint64_t>(key.hash());
         }
