@@ -12,8 +12,8 @@
 // (its leading 4x4 matrix); Argb8 and ColorRef compare their whole 32-bit word.
 // A NaN component never compares equal (not even to itself); identical
 // components, infinities included, always do. The tolerance is absolute and
-// the relation is not transitive. Nothing here fails or allocates; values are plain data, safe to
-// share between threads as any other plain data.
+// the relation is not transitive. Nothing here fails or allocates; values are
+// plain data, safe to share between threads as any other plain data.
 #pragma once
 
 #include <cmath>
@@ -31,8 +31,9 @@ inline constexpr double kDoubleTolerance = 1e-12;
 
 // Written as "equal only when the difference is below the tolerance", so that
 // a NaN on either side compares unequal instead of equal to everything.
-// Identical values are equal first, so an infinity equals itself (its
-// difference would be NaN); for finite values that changes nothing.
+// Identical values are equal as well, so an infinity equals itself (its
+// difference is NaN); for finite values that adds nothing. The tolerance test
+// comes first: it decides almost every comparison on its own.
 template <class T>
 inline bool componentEqual(T a, T b) noexcept {
     if constexpr (std::is_same_v<T, float>) {

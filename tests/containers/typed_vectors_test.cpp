@@ -119,6 +119,14 @@ void checkClassViews(std::string const& name, int& seen) {
 
     V filled(3, true, T{});
     expectView(filled, filled.data(), row.code, 3, row.stride, name + " three");
+
+    // What a consumer makes of these views.
+    BufRef::Layout out{};
+    EXPECT_EQ(BufRef(none).checkView(out), BufRef::Check::NullPtr) << name;
+    EXPECT_EQ(BufRef(emptyList).checkView(out), BufRef::Check::ZeroCount) << name;
+    EXPECT_EQ(BufRef(filled).checkView(out),
+              row.code == BufRef::Null ? BufRef::Check::ZeroElemSize : BufRef::Check::Ok)
+        << name;
     filled.clear();
     expectView(filled, nullptr, row.code, 0, row.stride, name + " cleared");
 }
