@@ -208,6 +208,23 @@ public:
     // the capacity; returns how many went.
     std::uint64_t erase(T const& value) { return vec().erase(value); }
 
+    // A pointer must never become a BoolVector element through the pointer
+    // to bool conversion: BoolVector().push_back("x") does not compile.
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    void push_back(P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    Self& operator<<(P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    void insert(std::uint64_t, P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    void assign(std::uint64_t, P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    std::int64_t find(P const*) const = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    bool contains(P const*) const = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    std::uint64_t erase(P const*) = delete;
+
     // A view of the elements: data(), Code, size(), stride sizeof(T),
     // offset 0, flag false. Takes no reference; valid until the array changes.
     operator BufRef() const noexcept {

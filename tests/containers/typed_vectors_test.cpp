@@ -454,3 +454,22 @@ TEST(TypedVectorSearch, NanElementsAreNeverMatched) {
 }
 
 } // namespace
+
+// A text pointer must not turn into a BoolVector element through the pointer
+// to bool conversion; real bools and PtrVector's pointers still go in.
+template <class V, class A, class = void>
+struct AcceptsPushBack : std::false_type {};
+template <class V, class A>
+struct AcceptsPushBack<V, A, std::void_t<decltype(std::declval<V&>().push_back(std::declval<A>()))>>
+    : std::true_type {};
+
+TEST(TypedVectorMembers, PointersNeverBecomeBools) {
+    static_assert(!AcceptsPushBack<qv::ds::BoolVector, char const*>::value);
+    static_assert(!AcceptsPushBack<qv::ds::BoolVector, int*>::value);
+    static_assert(AcceptsPushBack<qv::ds::BoolVector, bool>::value);
+    static_assert(AcceptsPushBack<qv::ds::PtrVector, char*>::value);
+    qv::ds::BoolVector b;
+    b << true << false;
+    EXPECT_EQ(b.size(), 2u);
+    EXPECT_EQ(b.find(false), 1);
+}
