@@ -214,7 +214,7 @@ TEST(VectorCapacity, MovesHandTheArrayOver) {
     Vector<int> b(std::move(a));
     EXPECT_EQ(b.data(), p);
     EXPECT_EQ(b.capacity(), 4u);
-    EXPECT_EQ(a.data(), nullptr); // NOLINT(bugprone-use-after-move): the moved-from state is specified
+    EXPECT_EQ(a.data(), nullptr); // NOLINT(bugprone-use-after-move): the moved-from state is part of the contract
     EXPECT_EQ(a.size(), 0u);
     EXPECT_EQ(a.capacity(), 0u);
 
