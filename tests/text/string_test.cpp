@@ -216,7 +216,8 @@ TEST(StringAssign, RebindsAndKeepsSelfAssignmentAlive) {
     EXPECT_EQ(bytes(copy), "abc");
     s = 'q';
     EXPECT_EQ(bytes(s), "q");
-    s = s;
+    String& alias = s;
+    s = alias;
     EXPECT_EQ(bytes(s), "q");
     String moved("m");
     s = std::move(moved);
@@ -269,6 +270,29 @@ TEST(StringCompare, LongTextsFindTheFirstSignedDifference) {
     b[150] = 'x';
     b[199] = 'y';
     EXPECT_EQ(String(a.c_str()).compare(String(b.c_str())), -1);
+}
+
+// Every length and first-difference position around the block sizes of the
+// comparison, with the differing bytes on both sides of 0x80.
+TEST(StringCompare, AgreesWithSignedBytewiseOrderAtEveryPosition) {
+    auto reference = [](std::string const& a, std::string const& b) {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i]) return static_cast<signed char>(a[i]) < static_cast<signed char>(b[i]) ? -1 : 1;
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    };
+    for (std::size_t n = 1; n <= 40; ++n) {
+        for (std::size_t at = 0; at < n; ++at) {
+            for (char other : {'a', '\xC3', 'z'}) {
+                std::string a(n, 'm'), b(n, 'm');
+                b[at] = other;
+                EXPECT_EQ(String(a.c_str()).compare(String(b.c_str())), reference(a, b)) << n << " " << at;
+                EXPECT_EQ(String(b.c_str()).compare(String(a.c_str())), reference(b, a)) << n << " " << at;
+            }
+        }
+        std::string a(n, 'm');
+        EXPECT_EQ(String(a.c_str()).compare(String((a + "x").c_str())), -1);
+        EXPECT_EQ(String(a.c_str()).compare(String(a.c_str())), 0);
+    }
 }
 
 TEST(StringCompare, StaticNullsAndChars) {
@@ -331,5 +355,5 @@ TEST(StringChars, Table) {
 TEST(StringHash, PureFunctionOfTheBytes) {
     EXPECT_EQ(qv::hash("abc", 3), qv::hash(std::string("abc").c_str(), 3));
     EXPECT_NE(qv::hash("abc", 3), qv::hash("abd", 3));
-    EXPECT_EQ(String("abc").hash(), String("xabc" + 1).hash());
+    EXPECT_EQ(String("abc").hash(), String(&"xabc"[1]).hash());
 }
