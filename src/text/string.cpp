@@ -246,13 +246,26 @@ String::String(unsigned int const* utf32) : String(impl::utf32ToString(utf32, UI
 
 String::String(char c) : String(&c, 1) {}
 
-String::String(char c, unsigned long long n) : String() {
-    if (c == 0 || n == 0) return;
+namespace {
+
+// n copies of c in a fresh body; the size is checked before anything is
+// allocated, so a length never outlives missing bytes.
+impl::String* repeatedBody(char c, unsigned long long n) {
+    if (c == 0 || n == 0) return new impl::String();
     char* block = impl::allocBytes(n);
     std::memset(block, c, static_cast<std::size_t>(n));
     block[n] = 0;
-    *this = impl::adoptString(block, n);
+    try {
+        return new impl::String(block, n, impl::String::Adopt{});
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
 }
+
+} // namespace
+
+String::String(char c, unsigned long long n) : String(repeatedBody(c, n), FromBody{}) {}
 
 char const* String::buf() const { return bodyOf(*this)->buf(); }
 std::uint64_t String::len() const { return bodyOf(*this)->len(); }
