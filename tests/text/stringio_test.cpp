@@ -238,10 +238,13 @@ TEST(StringIO, StartsAndEndsWith) {
 TEST(StringIO, Formatting) {
     EXPECT_EQ(str(StringIO::format("%d-%s", 7, "x")), "7-x");
     EXPECT_TRUE(StringIO::format(nullptr).isEmpty());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"
     EXPECT_TRUE(StringIO::format("").isEmpty());
-    EXPECT_EQ(str(StringIO::format("a%cb", 0)), "a");
     StringIO s("x");
     s.printLn("");
+#pragma GCC diagnostic pop
+    EXPECT_EQ(str(StringIO::format("a%cb", 0)), "a");
     EXPECT_EQ(str(s), "x\n");
     s.print("%03d", 5).printLn("%s", "!");
     EXPECT_EQ(str(s), "x\n005!\n");
