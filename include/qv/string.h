@@ -3,12 +3,14 @@
 // Positions and lengths count bytes. A String never holds a NUL byte and
 // buf() never returns null. Bodies never change after construction, so handles
 // may be shared freely; one handle is used by one thread at a time. Members
-// report failure only through their results.
+// report failure only through their results; a failed allocation throws
+// std::bad_alloc and never leaves a length without its bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "qv/refcounted.h"
 
@@ -41,6 +43,14 @@ public:
     // String("a\0b", 3) -> "a".
     String(char const* text, std::size_t n = 0);
     String(std::nullptr_t) : String() {}
+    String(String const&) = default;
+    String& operator=(String const&) = default;
+    // Exchanges bodies: the source keeps a valid (unspecified) text and no
+    // count changes.
+    String& operator=(String&& other) noexcept {
+        std::swap(body, other.body);
+        return *this;
+    }
     // UTF-8 of a zero-terminated UTF-16 text; broken surrogates become U+FFFD.
     String(unsigned short const* utf16);
     // UTF-8 of a zero-terminated UTF-32 text; values above 0x10FFFF become U+FFFD.
@@ -171,6 +181,65 @@ public:
     // ---- end of value and storage ----
 
     // ---- Search, slicing, trimming, replacing and splitting ----
+    // Folding is ASCII only; the byte 0 is never found. Positions are bytes.
+
+    // First position >= start holding c, or -1.
+    int find(char c, bool ignoreCase = false, std::size_t start = 0) const;
+    // First position >= start where s occurs, or -1 (also for an empty s).
+    // A position beyond the int range is reported as -1.
+    int find(String const& s, bool ignoreCase = false, std::size_t start = 0) const;
+    // Last position <= len - 1 - offset holding c, or -1.
+    int rfind(char c, bool ignoreCase = false, std::size_t offset = 0) const;
+    // Last position p <= len - 1 - offset where s occurs whole, or -1.
+    // "abab".rfind("ab", false, 1) -> 2: offset limits where a match starts.
+    int rfind(String const& s, bool ignoreCase = false, std::size_t offset = 0) const;
+    bool contains(char c, bool ignoreCase = false) const;
+    // False for an empty s.
+    bool contains(String const& s, bool ignoreCase = false) const;
+    // Whether the text begins / ends with s; false when either is empty.
+    bool startsWith(String const& s, bool ignoreCase = false) const;
+    bool endsWith(String const& s, bool ignoreCase = false) const;
+
+    // At most n bytes from min(pos, len); a too large n means the rest.
+    String substring(std::size_t pos, std::size_t n = SIZE_MAX) const;
+    String left(std::size_t n) const;
+    String right(std::size_t n) const;
+    // The bytes before / after the first / last c, keeping that c when
+    // inclusive; "" when c does not occur. "a/b/c".fromLast('/', true) -> "/c".
+    String toFirst(char c, bool inclusive = false) const;
+    String toLast(char c, bool inclusive = false) const;
+    String fromFirst(char c, bool inclusive = false) const;
+    String fromLast(char c, bool inclusive = false) const;
+
+    // Without leading / trailing '\t', '\n', '\r' and ' ' (not '\v').
+    String trim(bool atStart = true, bool atEnd = true) const;
+    String trimStart() const { return trim(true, false); }
+    String trimEnd() const { return trim(false, true); }
+    // Without the leading bytes found in startSet and the trailing bytes found
+    // in endSet; an empty endSet means startSet.
+    String trimChars(String const& startSet, String const& endSet = String()) const;
+    // Strips the bytes of set from both ends: "//a//".trimCharsStart("/") -> "a".
+    String trimCharsStart(String const& set) const { return trimChars(set, String()); }
+    // Strips the bytes of set from the end only.
+    String trimCharsEnd(String const& set) const { return trimChars(String(), set); }
+
+    // Every non-overlapping match of from replaced by to, left to right. With
+    // repeat, passes go on until none matches, unless to contains from (then
+    // one pass), and never more than the original length + 1 passes.
+    // "aaaa".replace("aa", "a") -> "a". Shares this body when nothing can match.
+    String replace(String const& from, String const& to, bool repeat = true, bool ignoreCase = false) const;
+    // Every byte from replaced by to; a to of 0 deletes it.
+    String replace(char from, char to, bool repeat = true, bool ignoreCase = false) const;
+    String remove(String const& s, bool repeat = true, bool ignoreCase = false) const;
+    String remove(char c, bool ignoreCase = false) const;
+    // Without the first / last occurrence of s; this very string (its body)
+    // when s is empty or absent.
+    String removeFirst(String const& s, bool ignoreCase = false) const;
+    String removeLast(String const& s, bool ignoreCase = false) const;
+
+    // The non-empty segments between separators; a sep of 0 gives one element
+    // per byte, the empty string gives [""]. ",a,,b," -> ["a", "b"].
+    StringVector split(char sep, bool skipEmpty = true, bool ignoreCase = false) const;
 
     // ---- end of search ----
 

@@ -102,6 +102,16 @@ inline qv::String makeString(char const* bytes, std::uint64_t len) {
     return adoptString(block, len);
 }
 
+// A String of the len bytes at `bytes`, which the caller knows hold no NUL
+// (a slice of another String): one allocation, no scan.
+inline qv::String sliceString(char const* bytes, std::uint64_t len) {
+    if (len == 0) return qv::String();
+    char* block = allocBytes(len);
+    std::memcpy(block, bytes, static_cast<std::size_t>(len));
+    block[len] = 0;
+    return adoptString(block, len);
+}
+
 // UTF-8 of a UTF-16 text: stops at the first 0 unit or after maxUnits units
 // (UINT64_MAX: zero-terminated). A low surrogate where a character starts, or
 // a high one without its low partner, becomes U+FFFD (EF BF BD). Null gives "".
