@@ -93,14 +93,4 @@ double dtoa_strtod(char const* text, std::size_t len, char** end) {
     return negative ? -value : value;
 }
 
-bool dtoa_wholeDecimal(char const* text, std::size_t len, double* out) {
-    double value = 0.0;
-    auto r = fast_float::from_chars(text, text + len, value);
-    // A number read to the end by the decimal grammar holds only digits,
-    // '-', '.', 'e', 'E' and '+'; inf and nan also come from words.
-    if (r.ec != std::errc() || r.ptr != text + len || !std::isfinite(value)) return false;
-    *out = value;
-    return true;
-}
-
 } // namespace qv::impl
