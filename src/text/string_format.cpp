@@ -18,29 +18,40 @@
 
 #include "qv/math.h"
 #include "qv/string.h"
+#include "text/format_double.h"
 #include "text/string_body.h"
+
+namespace qv::impl {
+
+// std::to_chars writes the same exactly rounded text as fmt's "{:.Nf}" and
+// printf's "%.Nf" ("inf", "-nan" included), never reads the locale, and costs
+// less than half of fmt.
+std::size_t formatDoubleText(char* out, double x, int decimals) {
+    int const n = decimals < 0 ? 0 : decimals > 24 ? 24 : decimals;
+    auto const written = std::to_chars(out, out + kDoubleTextMax, x, std::chars_format::fixed, n);
+    std::size_t len = static_cast<std::size_t>(written.ptr - out);
+    if (written.ec != std::errc() || len == 0) {
+        std::memcpy(out, "0.0", 3);
+        return 3;
+    }
+    char const* point = static_cast<char const*>(std::memchr(out, '.', len));
+    if (!point) return len; // n = 0, inf, nan
+    std::size_t const d = static_cast<std::size_t>(point - out);
+    // The last decimal goes when the one before it is a zero: 1.05 -> "1.0".
+    if (len - d - 1 == static_cast<std::size_t>(n) && out[len - 2] == '0') --len;
+    while (len > d && (out[len - 1] == '0' || out[len - 1] == '.')) --len;
+    return len == 0 ? 1 : len;
+}
+
+} // namespace qv::impl
 
 namespace qv {
 
 namespace {
 
-// Fixed notation with 0..24 decimals, then trimmed. std::to_chars writes the
-// same exactly rounded text as fmt's "{:.Nf}" and printf's "%.Nf" ("inf",
-// "-nan" included), never reads the locale, and costs less than half of fmt.
-// The longest text, -DBL_MAX with 24 decimals, is 335 bytes.
 String formatDouble(double x, int decimals) {
-    int const n = decimals < 0 ? 0 : decimals > 24 ? 24 : decimals;
-    char text[512];
-    auto const written = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, n);
-    std::size_t len = static_cast<std::size_t>(written.ptr - text);
-    if (written.ec != std::errc() || len == 0) return impl::makeString("0.0", 3);
-    char const* point = static_cast<char const*>(std::memchr(text, '.', len));
-    if (!point) return impl::makeString(text, len); // n = 0, inf, nan
-    std::size_t const d = static_cast<std::size_t>(point - text);
-    // The last decimal goes when the one before it is a zero: 1.05 -> "1.0".
-    if (len - d - 1 == static_cast<std::size_t>(n) && text[len - 2] == '0') --len;
-    while (len > d && (text[len - 1] == '0' || text[len - 1] == '.')) --len;
-    return impl::makeString(text, len == 0 ? 1 : len);
+    char text[impl::kDoubleTextMax];
+    return impl::makeString(text, impl::formatDoubleText(text, x, decimals));
 }
 
 // Decimal, or "0x" + hex digits: signed types lowercase with the sign after

@@ -2,7 +2,6 @@
 // and the rendering of typed buffer views.
 #include "qv/stringio.h"
 
-#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <type_traits>
 
 #include "qv/compress.h"
+#include "text/format_double.h"
 
 namespace qv {
 
@@ -25,38 +25,7 @@ std::uint64_t measure(char const* text, unsigned long n) {
     return nul ? static_cast<std::uint64_t>(static_cast<char const*>(nul) - text) : n;
 }
 
-// Room for any number text: a double with 24 decimals is at most ~335 bytes.
-constexpr std::size_t kNumberTextMax = 512;
-
-// The fixed-notation text of x with `decimals` digits (clamped to 0..24),
-// then trimmed as String::format(double, int) trims: the last digit goes when
-// the one before it is 0, then trailing zeros and a bare point go. The two
-// counts the builder uses have compiled patterns. Returns the length.
-std::size_t formatTrimmed(char* out, double x, int decimals) {
-    int const n = decimals < 0 ? 0 : (decimals > 24 ? 24 : decimals);
-    char* end;
-    if (n == 6) {
-        end = fmt::format_to(out, FMT_COMPILE("{:.6f}"), x);
-    } else if (n == 12) {
-        end = fmt::format_to(out, FMT_COMPILE("{:.12f}"), x);
-    } else {
-        end = fmt::format_to(out, FMT_STRING("{:.{}f}"), x, n);
-    }
-    std::size_t len = static_cast<std::size_t>(end - out);
-    if (len == 0) {
-        std::memcpy(out, "0.0", 3);
-        return 3;
-    }
-    std::size_t d = 0;
-    if (out[0] != '.') {
-        void const* dot = len > 1 ? std::memchr(out + 1, '.', len - 1) : nullptr;
-        if (dot == nullptr) return len;
-        d = static_cast<std::size_t>(static_cast<char const*>(dot) - out);
-    }
-    if (len - d - 1 == static_cast<std::size_t>(n) && len >= 2 && out[len - 2] == '0') --len;
-    while (len > d && (out[len - 1] == '0' || out[len - 1] == '.')) --len;
-    return len == 0 ? 1 : len;
-}
+constexpr std::size_t kNumberTextMax = impl::kDoubleTextMax;
 
 } // namespace
 
@@ -203,12 +172,12 @@ StringIO::StringIO(unsigned long long v) { appendUnsigned(v); }
 
 StringIO::StringIO(float v) {
     char tmp[kNumberTextMax];
-    append(tmp, formatTrimmed(tmp, v, 6), false);
+    append(tmp, impl::formatDoubleText(tmp, v, 6), false);
 }
 
 StringIO::StringIO(double v) {
     char tmp[kNumberTextMax];
-    append(tmp, formatTrimmed(tmp, v, 12), false);
+    append(tmp, impl::formatDoubleText(tmp, v, 12), false);
 }
 
 StringIO::StringIO(BufRef view, bool compress) {
@@ -248,12 +217,12 @@ StringIO& StringIO::operator<<(bool b) {
 
 StringIO& StringIO::operator<<(float v) {
     char tmp[kNumberTextMax];
-    return append(tmp, formatTrimmed(tmp, v, 6), false);
+    return append(tmp, impl::formatDoubleText(tmp, v, 6), false);
 }
 
 StringIO& StringIO::operator<<(double v) {
     char tmp[kNumberTextMax];
-    return append(tmp, formatTrimmed(tmp, v, 12), false);
+    return append(tmp, impl::formatDoubleText(tmp, v, 12), false);
 }
 
 StringIO& StringIO::operator<<(BufRef view) {
@@ -450,9 +419,9 @@ std::size_t componentText(char* out, unsigned char const* p) {
     } else if constexpr (Elem == BufRef::UInt64) {
         return integer(load(std::uint64_t()));
     } else if constexpr (Elem == BufRef::Float) {
-        return formatTrimmed(out, static_cast<double>(load(float())), 6);
+        return impl::formatDoubleText(out, static_cast<double>(load(float())), 6);
     } else if constexpr (Elem == BufRef::Double) {
-        return formatTrimmed(out, load(double()), 12);
+        return impl::formatDoubleText(out, load(double()), 12);
     } else {
         return 0; // no text form; the separators are still written
     }
