@@ -352,6 +352,17 @@ public:
     String uncapitalized(bool ascii) const;
     // Bytes (ascii) or code points in reverse order.
     String reverse(bool ascii) const;
+    // A pointer never stands in for the flag: s.toUpper("x") does not compile.
+    template <class P>
+    String toUpper(P const*) const = delete;
+    template <class P>
+    String toLower(P const*) const = delete;
+    template <class P>
+    String capitalized(P const*) const = delete;
+    template <class P>
+    String uncapitalized(P const*) const = delete;
+    template <class P>
+    String reverse(P const*) const = delete;
 
     // ---- end of unicode ----
 

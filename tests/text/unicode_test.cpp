@@ -309,3 +309,17 @@ TEST(CaseMapping, LongTextGrowsItsBuffer) {
 }
 
 } // namespace
+
+// The case members take a flag; a text pointer must not slip in as one.
+template <class A, class = void>
+struct UpperAccepts : std::false_type {};
+template <class A>
+struct UpperAccepts<A, std::void_t<decltype(std::declval<qv::String const&>().toUpper(std::declval<A>()))>>
+    : std::true_type {};
+
+TEST(CaseMapping, PointersAreNotFlags) {
+    static_assert(UpperAccepts<bool>::value);
+    static_assert(!UpperAccepts<char const*>::value);
+    static_assert(!UpperAccepts<char*>::value);
+    EXPECT_EQ(qv::String("ab").toUpper(true), "AB");
+}
