@@ -3,6 +3,7 @@
 // section per capability and list it in kSections.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "qv/qv.h"
 
@@ -50,6 +51,61 @@ bool vectors() {
     return ok;
 }
 
+// Frame names split from one line, trimmed, sorted by their trailing numbers
+// and joined; numbers parsed (parsing never trims) and formatted.
+bool strings() {
+    qv::String const line = "shot_10; shot_9;;shot_100 ;shot_2";
+    qv::StringVector names = line.split(';');
+    for (std::uint64_t i = 0; i < names.size(); ++i) names.begin()[i] = names[i].trim();
+    qv::StringVector const sorted = names.sorted(false, false);
+    qv::String const joined = sorted.join(", ");
+    std::printf("  natural order: %s\n", joined.buf());
+
+    double pi = 0;
+    int count = 0;
+    bool const parsed = qv::String::parse("3.14159", pi) && qv::String::parse("42", count);
+    qv::String const text = qv::String::format("%d frames, pi ~ ", count) + qv::String::format(pi, 2);
+    std::printf("  parsed and formatted: %s, %s\n", text.buf(), qv::String::formatMilliSeconds(61001, false).buf());
+
+    bool const ok = parsed && sorted.size() == 4 && joined == "shot_2, shot_9, shot_10, shot_100" &&
+                    text == "42 frames, pi ~ 3.14";
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
+// Typed vectors viewed as buffers: points rendered as text, colours stored as
+// the compressed byte-array text and read back.
+bool buffers() {
+    qv::ds::Vec3fVector points;
+    points << qv::math::VecT<3, float>{0.5f, 1, 2} << qv::math::VecT<3, float>{-1, 0.25f, 3};
+    qv::StringIO const pointText(points, false);
+    std::printf("  points: %s\n", pointText.buf());
+
+    qv::ds::Rgba8Vector pixels;
+    for (int i = 0; i < 256; ++i)
+        pixels.push_back(qv::math::RgbaT<unsigned char>{{static_cast<unsigned char>(i), 0, 255, 255}});
+    qv::StringIO const packed(pixels, true);
+    std::printf("  256 pixels (%llu bytes) as %llu characters of text\n",
+                static_cast<unsigned long long>(pixels.size() * 4), packed.len());
+
+    qv::String err;
+    qv::ds::Vector<unsigned char> const back = qv::decompress(qv::String(packed.buf()), err, pixels.size() * 4);
+    bool const same = back.size() == pixels.size() * 4 && std::memcmp(back.data(), pixels.data(), back.size()) == 0;
+    std::printf("  read back: %s\n", same ? "identical" : err.buf());
+
+    bool const ok = pointText == "0.5 1 2 -1 0.25 3" && same;
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
+// The log prints coloured level tags and hands messages to subscribers.
+bool logging() {
+    qv::logInfo("qv-demo logs through qv::logInfo");
+    qv::logWarning("a warning with a number: %d", 7);
+    std::printf("  ok\n");
+    return true;
+}
+
 struct Section {
     char const* title;
     bool (*run)();
@@ -57,6 +113,9 @@ struct Section {
 
 constexpr Section kSections[] = {
     {"Generic vector", vectors},
+    {"Strings", strings},
+    {"Typed buffers and compression", buffers},
+    {"Log", logging},
 };
 
 } // namespace

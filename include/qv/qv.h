@@ -4,6 +4,22 @@
 // it promises about threads; including a single module header is equally fine.
 #pragma once
 
+// Typed containers
 #include "qv/refcounted.h"
-#include "qv/string.h"
 #include "qv/vector.h"
+#include "qv/math.h"
+#include "qv/bufref.h"
+#include "qv/typed_vectors.h"
+
+// Strings, text streams and encodings
+#include "qv/hash.h"
+#include "qv/string.h"
+#include "qv/string_vector.h"
+#include "qv/stringio.h"
+#include "qv/compress.h"
+
+// Platform services
+#include "qv/hash_map.h"
+#include "qv/log.h"
+#include "qv/current_error.h"
+#include "qv/sys_time.h"
