@@ -12,16 +12,7 @@
 #include "qv/compress.h"
 #include "qv/log.h"
 
-// Interposes zlib's compress2 so a test can make it fail; every other call
-// goes to the real one.
-static bool g_failCompression = false;
-
-extern "C" int compress2(Bytef* dest, uLongf* destLen, Bytef const* source, uLong sourceLen, int level) {
-    if (g_failCompression) return Z_MEM_ERROR;
-    using Fn = int (*)(Bytef*, uLongf*, Bytef const*, uLong, int);
-    static Fn const real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "compress2"));
-    return real(dest, destLen, source, sourceLen, level);
-}
+#include "text/failing_compress2.h"
 
 // The largest single request to operator new since the last reset: hostile
 // headers must not make the reader allocate what they claim.

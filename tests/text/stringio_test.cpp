@@ -12,16 +12,7 @@
 #include "qv/compress.h"
 #include "qv/stringio.h"
 
-// Interposes zlib's compress2 so a test can make compression fail; every
-// other call goes to the real one.
-static bool g_failCompression = false;
-
-extern "C" int compress2(Bytef* dest, uLongf* destLen, Bytef const* source, uLong sourceLen, int level) {
-    if (g_failCompression) return Z_MEM_ERROR;
-    using Fn = int (*)(Bytef*, uLongf*, Bytef const*, uLong, int);
-    static Fn const real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "compress2"));
-    return real(dest, destLen, source, sourceLen, level);
-}
+#include "text/failing_compress2.h"
 
 namespace {
 
