@@ -7,6 +7,7 @@
 // std::bad_alloc and never leaves a length without its bytes.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -419,9 +420,7 @@ public:
     // format or when vsnprintf fails. The text ends at its first NUL:
     // format("a%cb", 0) -> "a".
     static String format(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
-    // (__builtin_va_list is va_list itself on GCC and Clang; naming it keeps
-    // <cstdarg> out of every includer.)
-    static String formatv(char const* fmt, __builtin_va_list args) QV_PRINTF_LIKE(1, 0);
+    static String formatv(char const* fmt, va_list args) QV_PRINTF_LIKE(1, 0);
 
     // "true" or "false".
     static String format(bool b);
