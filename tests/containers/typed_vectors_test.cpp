@@ -289,10 +289,11 @@ TEST(TypedVectorSharing, LastHandleReleasesBodyAndArray) {
     EXPECT_EQ(twoGone, 2);
     EXPECT_EQ(allGone, 0);
 
-    std::optional<Vec3fVector> none;
-    none.emplace();
-    long const emptyMade = g_liveBlocks - base;
-    none.reset();
+    long emptyMade = 0;
+    {
+        Vec3fVector none;
+        emptyMade = g_liveBlocks - base;
+    }
     EXPECT_EQ(emptyMade, 1) << "a default vector has a body but no array";
     EXPECT_EQ(g_liveBlocks - base, 0);
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -139,9 +139,20 @@ TEST(LogConsole, Colours) {
     EXPECT_EQ(capture.text(), "\x1b[0m");
 }
 
+// Whether text begins with pattern, where each '#' of pattern stands for one
+// decimal digit.
+bool startsWithShape(std::string const& text, std::string const& pattern) {
+    if (text.size() < pattern.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        bool const ok = pattern[i] == '#' ? (text[i] >= '0' && text[i] <= '9') : text[i] == pattern[i];
+        if (!ok) return false;
+    }
+    return true;
+}
+
 TEST(LogConsole, TimestampedForms) {
     // The hour is the 12-hour clock without an AM/PM mark.
-    std::regex const stamp(R"(\[(\d\d)-(\d\d)-\d{4} (\d\d):\d\d:\d\d\] )");
+    std::string const stamp = "[##-##-#### ##:##:##] ";
     struct TsCase {
         std::function<void()> log;
         std::string prefix;
@@ -156,12 +167,11 @@ TEST(LogConsole, TimestampedForms) {
         std::string const out = printed(c.log);
         ASSERT_EQ(out.compare(0, c.prefix.size(), c.prefix), 0) << out;
         std::string const rest = out.substr(c.prefix.size());
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(rest, m, stamp, std::regex_constants::match_continuous)) << out;
-        int const hour = std::stoi(m[3].str());
+        ASSERT_TRUE(startsWithShape(rest, stamp)) << out;
+        int const hour = std::stoi(rest.substr(12, 2));
         EXPECT_GE(hour, 1);
         EXPECT_LE(hour, 12);
-        EXPECT_EQ(rest.substr(static_cast<std::size_t>(m.length(0))), "hi 5\n");
+        EXPECT_EQ(rest.substr(stamp.size()), "hi 5\n");
     }
 }
 
@@ -198,12 +208,16 @@ TEST(LogBeforeFlush, LinesFromManyThreadsNeverInterleave) {
     });
     std::set<std::string> seen;
     std::size_t start = 0;
-    std::regex const line("\x1b\\[93m\\[WARN\\]\x1b\\[0m thread \\d+ message \\d+");
+    std::string const tag = "\x1b[93m[WARN]\x1b[0m ";
     while (start < out.size()) {
         std::size_t const end = out.find('\n', start);
         ASSERT_NE(end, std::string::npos);
         std::string const one = out.substr(start, end - start);
-        EXPECT_TRUE(std::regex_match(one, line)) << one;
+        int thread = -1, message = -1, used = 0;
+        bool const whole = one.compare(0, tag.size(), tag) == 0 &&
+                           std::sscanf(one.c_str() + tag.size(), "thread %d message %d%n", &thread, &message, &used) == 2 &&
+                           tag.size() + static_cast<std::size_t>(used) == one.size();
+        EXPECT_TRUE(whole) << one;
         seen.insert(one);
         start = end + 1;
     }

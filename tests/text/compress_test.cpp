@@ -27,10 +27,19 @@ static void* trackedAlloc(std::size_t n) {
 }
 void* operator new(std::size_t n) { return trackedAlloc(n); }
 void* operator new[](std::size_t n) { return trackedAlloc(n); }
+// Every block above comes from malloc, which GCC cannot see through the
+// replaced operator new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
