@@ -43,6 +43,9 @@ void captureCurrentError(String caller);
 // successful calls (glibc's realpath, for one) leave errno set. A pending
 // loader error is discarded either way.
 void captureCurrentError(String caller, bool callSucceeded);
+// A pointer is no success flag: pass `result != nullptr` explicitly.
+template <class P>
+void captureCurrentError(String caller, P const* callSucceeded) = delete;
 
 // Stores {0, "", ""}, discards any pending loader error and sets errno to 0.
 void clearCurrentError();

@@ -208,8 +208,21 @@ public:
     // the capacity; returns how many went.
     std::uint64_t erase(T const& value) { return vec().erase(value); }
 
+    // A pointer is no fill flag: Int32Vector(3, "x", 7) and resize(3, "x")
+    // do not compile.
+    template <class P>
+    TypedVector(std::uint64_t, P const*, T const&) = delete;
+    template <class P>
+    void resize(std::uint64_t, P const*) = delete;
+    template <class P>
+    void resize(std::uint64_t, P const*, T const&) = delete;
+
     // A pointer must never become a BoolVector element through the pointer
     // to bool conversion: BoolVector().push_back("x") does not compile.
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    TypedVector(std::uint64_t, bool, P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    void resize(std::uint64_t, bool, P const*) = delete;
     template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
     void push_back(P const*) = delete;
     template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>

@@ -208,6 +208,25 @@ public:
         std::swap(m_capacity, other.m_capacity);
     }
 
+    // In a vector of bools a pointer is no element: the pointer to bool
+    // conversion would turn Vector<bool>().push_back("x") into true.
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    Vector(std::uint64_t, bool, P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    void assign(std::uint64_t, P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    void resize(std::uint64_t, bool, P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    void push_back(P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    void insert(std::uint64_t, P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    std::uint64_t erase(P const*) = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    std::int64_t find(P const*) const = delete;
+    template <class P, class U = T, std::enable_if_t<std::is_same_v<U, bool>, int> = 0>
+    bool contains(P const*) const = delete;
+
 private:
     static T defaultElement() {
         if constexpr (kRaw) {

@@ -464,6 +464,56 @@ template <class V, class A>
 struct AcceptsPushBack<V, A, std::void_t<decltype(std::declval<V&>().push_back(std::declval<A>()))>>
     : std::true_type {};
 
+// The fill flag of the count constructor and of resize is a bool too: a
+// pointer must not reach it, nor a BoolVector's fill value.
+template <class V, class Flag, class Value, class = void>
+struct ConstructsFrom : std::false_type {};
+template <class V, class Flag, class Value>
+struct ConstructsFrom<V, Flag, Value,
+                      std::void_t<decltype(V(std::uint64_t{3}, std::declval<Flag>(), std::declval<Value>()))>>
+    : std::true_type {};
+template <class V, class Flag, class = void>
+struct ResizesWithFlag : std::false_type {};
+template <class V, class Flag>
+struct ResizesWithFlag<V, Flag, std::void_t<decltype(std::declval<V&>().resize(std::uint64_t{3}, std::declval<Flag>()))>>
+    : std::true_type {};
+template <class V, class Flag, class Value, class = void>
+struct ResizesWith : std::false_type {};
+template <class V, class Flag, class Value>
+struct ResizesWith<V, Flag, Value,
+                   std::void_t<decltype(std::declval<V&>().resize(std::uint64_t{3}, std::declval<Flag>(),
+                                                                  std::declval<Value>()))>> : std::true_type {};
+
+TEST(TypedVectorMembers, PointersNeverReachTheFillFlag) {
+    using qv::ds::BoolVector;
+    using qv::ds::Int32Vector;
+    using qv::ds::PtrVector;
+    struct Row {
+        char const* what;
+        bool compiles;
+        bool expected;
+    };
+    Row const rows[] = {
+        {"Int32Vector(3, \"x\", 7)", ConstructsFrom<Int32Vector, char const*, int>::value, false},
+        {"Int32Vector(3, int*, 7)", ConstructsFrom<Int32Vector, int*, int>::value, false},
+        {"PtrVector(3, \"x\", p)", ConstructsFrom<PtrVector, char const*, void*>::value, false},
+        {"BoolVector(3, true, \"x\")", ConstructsFrom<BoolVector, bool, char const*>::value, false},
+        {"Int32Vector.resize(3, \"x\")", ResizesWithFlag<Int32Vector, char const*>::value, false},
+        {"Int32Vector.resize(3, \"x\", 7)", ResizesWith<Int32Vector, char const*, int>::value, false},
+        {"BoolVector.resize(3, true, \"x\")", ResizesWith<BoolVector, bool, char const*>::value, false},
+        {"Int32Vector(3, true, 7)", ConstructsFrom<Int32Vector, bool, int>::value, true},
+        {"BoolVector(3, true, false)", ConstructsFrom<BoolVector, bool, bool>::value, true},
+        {"PtrVector(3, true, char*)", ConstructsFrom<PtrVector, bool, char*>::value, true},
+        {"Int32Vector.resize(3, true)", ResizesWithFlag<Int32Vector, bool>::value, true},
+        {"BoolVector.resize(3, true, true)", ResizesWith<BoolVector, bool, bool>::value, true},
+        {"PtrVector.resize(3, true, char*)", ResizesWith<PtrVector, bool, char*>::value, true},
+    };
+    for (Row const& r : rows) EXPECT_EQ(r.compiles, r.expected) << r.what;
+    BoolVector b(2, true, true);
+    b.resize(3, true, false);
+    EXPECT_EQ(b.find(false), 2);
+}
+
 TEST(TypedVectorMembers, PointersNeverBecomeBools) {
     static_assert(!AcceptsPushBack<qv::ds::BoolVector, char const*>::value);
     static_assert(!AcceptsPushBack<qv::ds::BoolVector, int*>::value);

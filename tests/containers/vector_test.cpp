@@ -608,6 +608,60 @@ static_assert(!ResizesFromPointer<Vector<std::string>>::value, "a literal is no 
 static_assert(std::is_constructible_v<Vector<int>, std::uint64_t, bool>);
 static_assert(std::is_constructible_v<Vector<std::string>, std::uint64_t, bool, char const*>);
 
+// In a vector of bools a text pointer must not become an element through the
+// pointer to bool conversion.
+template <class V, class A, class = void>
+struct PushesBack : std::false_type {};
+template <class V, class A>
+struct PushesBack<V, A, std::void_t<decltype(std::declval<V&>().push_back(std::declval<A>()))>> : std::true_type {};
+template <class V, class A, class = void>
+struct Inserts : std::false_type {};
+template <class V, class A>
+struct Inserts<V, A, std::void_t<decltype(std::declval<V&>().insert(0, std::declval<A>()))>> : std::true_type {};
+template <class V, class A, class = void>
+struct Assigns : std::false_type {};
+template <class V, class A>
+struct Assigns<V, A, std::void_t<decltype(std::declval<V&>().assign(2, std::declval<A>()))>> : std::true_type {};
+template <class V, class A, class = void>
+struct FillsWith : std::false_type {};
+template <class V, class A>
+struct FillsWith<V, A, std::void_t<decltype(V(std::uint64_t{3}, true, std::declval<A>()))>> : std::true_type {};
+template <class V, class A, class = void>
+struct ResizesWith : std::false_type {};
+template <class V, class A>
+struct ResizesWith<V, A, std::void_t<decltype(std::declval<V&>().resize(3, true, std::declval<A>()))>>
+    : std::true_type {};
+template <class V, class A, class = void>
+struct Searches : std::false_type {};
+template <class V, class A>
+struct Searches<V, A,
+                std::void_t<decltype(std::declval<V const&>().find(std::declval<A>())),
+                            decltype(std::declval<V const&>().contains(std::declval<A>())),
+                            decltype(std::declval<V&>().erase(std::declval<A>()))>> : std::true_type {};
+
+TEST(VectorFill, PointersNeverBecomeBools) {
+    using Bools = Vector<bool>;
+    struct Row {
+        char const* what;
+        bool compiles;
+        bool expected;
+    };
+    Row const rows[] = {
+        {"push_back(\"x\")", PushesBack<Bools, char const*>::value, false},
+        {"insert(0, \"x\")", Inserts<Bools, char const*>::value, false},
+        {"assign(2, \"x\")", Assigns<Bools, char const*>::value, false},
+        {"Vector(3, true, \"x\")", FillsWith<Bools, char const*>::value, false},
+        {"resize(3, true, \"x\")", ResizesWith<Bools, char const*>::value, false},
+        {"find, contains, erase of \"x\"", Searches<Bools, char const*>::value, false},
+        {"push_back(int*)", PushesBack<Bools, int*>::value, false},
+        {"push_back(true)", PushesBack<Bools, bool>::value, true},
+        {"Vector(3, true, false)", FillsWith<Bools, bool>::value, true},
+        {"find, contains, erase of true", Searches<Bools, bool>::value, true},
+        {"pointers still go into a vector of pointers", PushesBack<Vector<void const*>, char const*>::value, true},
+    };
+    for (Row const& r : rows) EXPECT_EQ(r.compiles, r.expected) << r.what;
+}
+
 TEST(VectorFill, ValueArgumentConverts) {
     Vector<std::string> v(2, true, "ab");
     v.resize(3, true, "cd");

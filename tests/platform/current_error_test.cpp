@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "qv/current_error.h"
@@ -144,6 +146,20 @@ TEST_F(CurrentError, CaptureAfterSuccessfulCallRecordsNoError) {
     errno = 0;
     os::captureCurrentError(qv::String("next", 0));
     EXPECT_TRUE(os::currentErrorMessage().isEmpty());
+}
+
+// The success flag is a bool: a text or a result pointer handed there by
+// mistake must not compile as "succeeded".
+template <class A, class = void>
+struct CapturesWith : std::false_type {};
+template <class A>
+struct CapturesWith<A, std::void_t<decltype(os::captureCurrentError(qv::String(), std::declval<A>()))>>
+    : std::true_type {};
+
+TEST_F(CurrentError, SuccessFlagTakesNoPointer) {
+    EXPECT_FALSE(CapturesWith<char const*>::value);
+    EXPECT_FALSE(CapturesWith<char*>::value);
+    EXPECT_TRUE(CapturesWith<bool>::value);
 }
 
 TEST_F(CurrentError, ReadersNeverSeeMixedRecords) {
