@@ -33,6 +33,8 @@ public:
     // The time rendered by the strftime pattern, in local time when local is
     // true and in UTC otherwise: Time(0).format("%Y-%m-%d", false) -> "1970-01-01".
     String format(char const* pattern, bool local) const;
+    template <class P>
+    String format(char const* pattern, P const* local) const = delete;
 };
 
 } // namespace qv::sys

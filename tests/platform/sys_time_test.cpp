@@ -5,6 +5,8 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "qv/sys_time.h"
 
@@ -69,6 +71,18 @@ TEST(SysTime, CopiesShareTheValue) {
     c = b;
     EXPECT_EQ(c.secondsSinceEpoch(), 42);
     EXPECT_EQ(str(c.format("%S", false)), "42");
+}
+
+// The local flag is a bool: a second text must not compile as "local".
+template <class A, class = void>
+struct FormatsWith : std::false_type {};
+template <class A>
+struct FormatsWith<A, std::void_t<decltype(std::declval<qv::sys::Time const&>().format("%Y", std::declval<A>()))>>
+    : std::true_type {};
+
+TEST(SysTime, LocalFlagTakesNoPointer) {
+    EXPECT_FALSE(FormatsWith<char const*>::value);
+    EXPECT_TRUE(FormatsWith<bool>::value);
 }
 
 } // namespace
