@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -34,6 +35,17 @@ struct ExitProbe {
         qv::logMessage(static_cast<qv::LogType>(4), qv::String("at exit", 0));
     }
 } g_exitProbe;
+
+// The loader's own text for the failure of failDlopen, trimmed as the record
+// trims its message.
+std::string loaderText() {
+    failDlopen();
+    char const* d = ::dlerror();
+    std::string t = d ? d : "";
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.erase(0, 1);
+    return t;
+}
 
 class CurrentError : public ::testing::Test {
 protected:
@@ -93,12 +105,8 @@ TEST_F(CurrentError, CaptureCombinesErrnoAndLoaderError) {
             continue;
         }
         EXPECT_NE(m.find("qv-no-such-lib.so"), std::string::npos) << m;
-        if (c.errnoValue) {
-            EXPECT_EQ(m.compare(0, enoent.size() + 2, enoent + " ["), 0) << m;
-            EXPECT_EQ(m.back(), ']') << m;
-        } else {
-            EXPECT_NE(m.front(), '[') << m;
-        }
+        std::string const loader = loaderText();
+        EXPECT_EQ(m, c.errnoValue ? enoent + " [" + loader + "]" : loader) << c.name;
         // The capture consumed the loader error.
         errno = 0;
         os::captureCurrentError(qv::String("again", 0));

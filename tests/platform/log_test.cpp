@@ -88,6 +88,8 @@ TEST(LogConsole, RepeatsAndNewLines) {
         {"a a b a", [] { logInfo("a"); logInfo("a"); logInfo("b"); logInfo("a"); },
          kInfo + "a\n" + kInfo + "b\n" + kInfo + "a\n"},
         {"warning repeating info", [] { logInfo("same"); qv::logWarning("same"); }, kInfo + "same\n"},
+        {"a repeat is exact: case counts", [] { logInfo("a"); logInfo("A"); }, kInfo + "a\n" + kInfo + "A\n"},
+        {"custom repeating error", [] { qv::logError("x"); qv::logCustom("x"); }, kError + "x\n"},
         {"new line lets a repeat through", [] { logInfo("a"); qv::logNewLine(); logInfo("a"); },
          kInfo + "a\n" + kInfo + "a\n"},
         {"new line prints nothing", [] { qv::logNewLine(); }, ""},
