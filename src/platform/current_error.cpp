@@ -23,8 +23,10 @@ ErrorRecord& record() {
 }
 
 // strerror_r comes in two shapes (XSI returns int, GNU returns the text);
-// these pick the text out of either.
-[[maybe_unused]] char const* errorText(int rc, char const* buf) { return rc == 0 ? buf : ""; }
+// these pick the text out of either. The XSI form fails with EINVAL for a code
+// it does not know but still writes strerror's "Unknown error: N" text, which
+// is what the record wants.
+[[maybe_unused]] char const* errorText(int, char const* buf) { return buf; }
 [[maybe_unused]] char const* errorText(char const* text, char const*) { return text ? text : ""; }
 
 void store(std::int64_t code, String caller, String message) {

@@ -114,6 +114,17 @@ TEST_F(CurrentError, CaptureCombinesErrnoAndLoaderError) {
     }
 }
 
+TEST_F(CurrentError, CaptureOfUnknownCodeKeepsTheSystemText) {
+    for (int code : {99999, -5, EDOM}) {
+        std::string const expected = std::strerror(code);
+        errno = code;
+        os::captureCurrentError(qv::String("odd", 0));
+        EXPECT_EQ(os::currentErrorCode(), code);
+        EXPECT_EQ(str(os::currentErrorMessage()), expected) << code;
+        EXPECT_FALSE(expected.empty());
+    }
+}
+
 TEST_F(CurrentError, ClearResetsRecordErrnoAndLoaderError) {
     os::setCurrentError(3, qv::String("x", 0), qv::String("y", 0));
     failDlopen();
