@@ -1,9 +1,10 @@
 // Reference counting and handles.
 //
 // Every body behind a public handle derives from qv::RefCounted; handles derive
-// from qv::RefersTo<T> and hold exactly one reference. Counts are atomic, so
-// handles sharing one body may be copied and destroyed on different threads;
-// the body itself is not synchronised.
+// from qv::RefersTo<T> and hold exactly one reference. Taking and releasing
+// references cannot fail and reports nothing. Counts are atomic, so handles
+// sharing one body may be copied and destroyed on different threads; the body
+// itself is not synchronised.
 #pragma once
 
 #include <atomic>
