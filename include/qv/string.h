@@ -246,9 +246,9 @@ public:
 
     // ---- Natural order and trailing numbers ----
 
-    // Splits off a trailing run of decimal digits: false (base = *this, seq =
-    // all bits set) when the text does not end in a digit. The value wraps
-    // modulo 2^64; more than 20 digits also log a narrowing warning.
+    // Splits off a trailing run of decimal digits: false (base a copy of the
+    // text, seq all bits set) when the text does not end in a digit. The
+    // value wraps modulo 2^64; more than 20 digits also log a narrowing warning.
     // "frame12" -> base "frame", seq 12; "12" -> base "", seq 12.
     bool splitSeq(String& base, unsigned long long& seq) const;
     bool splitSeq(String& base, unsigned long& seq) const;
