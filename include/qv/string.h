@@ -214,6 +214,10 @@ public:
 
     // Without leading / trailing '\t', '\n', '\r' and ' ' (not '\v').
     String trim(bool atStart = true, bool atEnd = true) const;
+    // A pointer never stands in for the flags: s.trim("/") does not compile
+    // (trimChars takes the sets).
+    template <class P>
+    String trim(P const*, bool = true) const = delete;
     String trimStart() const { return trim(true, false); }
     String trimEnd() const { return trim(false, true); }
     // Without the leading bytes found in startSet and the trailing bytes found
