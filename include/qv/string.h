@@ -153,8 +153,9 @@ public:
     static bool isHexDigit(char c) {
         return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
-    // c - '0' without any check: toDigit('a') is 49.
-    static int toDigit(char c) { return c - '0'; }
+    // c - '0' without any check: toDigit('a') is 49. Bytes count as signed on
+    // every platform.
+    static int toDigit(char c) { return static_cast<signed char>(c) - '0'; }
     // 0-15 for a hexadecimal digit of either case, 0 for anything else.
     static int toHexDigit(char c);
     // Two lowercase hexadecimal digits: toHex(0xAB) is "ab".
