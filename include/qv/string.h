@@ -153,8 +153,9 @@ public:
     static bool isHexDigit(char c) {
         return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     }
-    // c - '0' without any check: toDigit('a') is 49.
-    static int toDigit(char c) { return c - '0'; }
+    // c - '0' without any check: toDigit('a') is 49. Bytes count as signed on
+    // every platform.
+    static int toDigit(char c) { return static_cast<signed char>(c) - '0'; }
     // 0-15 for a hexadecimal digit of either case, 0 for anything else.
     static int toHexDigit(char c);
     // Two lowercase hexadecimal digits: toHex(0xAB) is "ab".
@@ -214,6 +215,10 @@ public:
 
     // Without leading / trailing '\t', '\n', '\r' and ' ' (not '\v').
     String trim(bool atStart = true, bool atEnd = true) const;
+    // A pointer never stands in for the flags: s.trim("/") does not compile
+    // (trimChars takes the sets).
+    template <class P>
+    String trim(P const*, bool = true) const = delete;
     String trimStart() const { return trim(true, false); }
     String trimEnd() const { return trim(false, true); }
     // Without the leading bytes found in startSet and the trailing bytes found
@@ -246,9 +251,9 @@ public:
 
     // ---- Natural order and trailing numbers ----
 
-    // Splits off a trailing run of decimal digits: false (base = *this, seq =
-    // all bits set) when the text does not end in a digit. The value wraps
-    // modulo 2^64; more than 20 digits also log a narrowing warning.
+    // Splits off a trailing run of decimal digits: false (base a copy of the
+    // text, seq all bits set) when the text does not end in a digit. The
+    // value wraps modulo 2^64; more than 20 digits also log a narrowing warning.
     // "frame12" -> base "frame", seq 12; "12" -> base "", seq 12.
     bool splitSeq(String& base, unsigned long long& seq) const;
     bool splitSeq(String& base, unsigned long& seq) const;

@@ -249,7 +249,8 @@ bool noCaseLess(SortKey const& x, SortKey const& y) { return foldedKeys(x, y) < 
 bool String::splitSeq(String& base, unsigned long long& seq) const {
     Split const s = splitRange(rangeOf(*this), true);
     seq = s.seq;
-    base = s.hasSeq() ? impl::makeString(buf(), s.baseN) : *this;
+    // The base is the trimmed text: a body of its own even when nothing was cut.
+    base = impl::sliceString(buf(), s.baseN);
     return s.hasSeq();
 }
 
@@ -261,16 +262,11 @@ bool String::splitSeq(String& base, unsigned long& seq) const {
 }
 
 String String::seqBase() const {
-    String base;
-    unsigned long long seq = 0;
-    return splitSeq(base, seq) ? base : *this;
+    Split const s = splitRange(rangeOf(*this), true);
+    return s.hasSeq() ? impl::sliceString(buf(), s.baseN) : *this;
 }
 
-std::uint64_t String::seqValue() const {
-    String base;
-    unsigned long long seq = 0;
-    return splitSeq(base, seq) ? seq : kNoSeq;
-}
+std::uint64_t String::seqValue() const { return splitRange(rangeOf(*this), true).seq; }
 
 int String::compareNatural(String other) const {
     return compareNaturalRanges(rangeOf(*this), rangeOf(other));

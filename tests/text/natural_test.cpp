@@ -110,13 +110,23 @@ TEST(SplitSeq, MoreThanTwentyDigitsWarn) {
     EXPECT_EQ(g_warnings[0], "Narrowed 123456789012345678901 to UInt64 (12776324570088369205).");
 }
 
-TEST(SplitSeq, BareNameKeepsItsBody) {
+// seqBase hands back the bare name itself; splitSeq's base is the trimmed
+// text, a copy even when no digit was cut.
+TEST(SplitSeq, BodiesOfTheBase) {
     String const s("take", 0);
     EXPECT_EQ(s.seqBase().buf(), s.buf());
     String base;
     unsigned long long seq = 0;
     EXPECT_FALSE(s.splitSeq(base, seq));
-    EXPECT_EQ(base.buf(), s.buf());
+    EXPECT_EQ(base, s);
+    EXPECT_NE(base.buf(), s.buf());
+    std::uint64_t seq64 = 0;
+    EXPECT_FALSE(s.splitSeq(base, seq64));
+    EXPECT_NE(base.buf(), s.buf());
+
+    String const numbered("take2", 0);
+    EXPECT_NE(numbered.seqBase().buf(), numbered.buf());
+    EXPECT_EQ(numbered.seqBase(), String("take", 0));
 }
 
 TEST(CompareNatural, Table) {

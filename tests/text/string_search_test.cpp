@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "qv/string.h"
@@ -162,6 +163,19 @@ TEST(StringTrim, Whitespace) {
     String same = s.trim(false, false);
     EXPECT_EQ(bytes(same), " x ");
     EXPECT_FALSE(sameBody(same, s));
+}
+
+template <class A, class = void>
+struct TrimAccepts : std::false_type {};
+template <class A>
+struct TrimAccepts<A, std::void_t<decltype(std::declval<String const&>().trim(std::declval<A>()))>>
+    : std::true_type {};
+
+// trim takes flags; a set of bytes belongs to trimChars and must not pass as one.
+TEST(StringTrim, PointersAreNotFlags) {
+    static_assert(TrimAccepts<bool>::value);
+    static_assert(!TrimAccepts<char const*>::value);
+    static_assert(!TrimAccepts<char*>::value);
 }
 
 TEST(StringTrim, Sets) {

@@ -327,6 +327,8 @@ TEST(StringChars, Table) {
     EXPECT_EQ(bytes(String::toHex(0)), "00");
     EXPECT_EQ(bytes(String::toHex(0xFF)), "ff");
     EXPECT_EQ(String::toDigit('a'), 49);
+    // A byte from 0x80 up is its signed value, whatever the sign of char.
+    EXPECT_EQ(String::toDigit('\xB0'), -80 - '0');
     EXPECT_FALSE(String::isWhitespace('\v'));
     EXPECT_FALSE(String::isWhitespace('\f'));
     EXPECT_TRUE(String::isWhitespace('\r'));

@@ -150,6 +150,7 @@ struct ViewRow {
 
 std::vector<ViewRow> const kViewRows = {
     {"", {0}, {0}},
+    {"a", {0x61, 0}, {0x61, 0}},
     {"a\xC3\xA9", {0x61, 0xE9, 0}, {0x61, 0xE9, 0}},
     {"\xF0\x9F\x98\x80z", {0xD83D, 0xDE00, 0x7A, 0}, {0x1F600, 0x7A, 0}},
     {"\x61\xFF", {0x61, 0xFFFD, 0}, {0x61, 0xFFFD, 0}},
