@@ -55,6 +55,13 @@ public:
     // compress true as ".1.<bytes>.<hex count>.<hex digits>". An invalid view
     // gives the empty text.
     StringIO(BufRef view, bool compress);
+    // No pointer but a text ever becomes a bool here: StringIO((void*)p),
+    // io << (void*)p and io.compare(other, "x") do not compile. (char const*
+    // keeps its text form, which wins over these.)
+    template <class P>
+    StringIO(P const*) = delete;
+    template <class P>
+    StringIO(BufRef, P const*) = delete;
     ~StringIO();
 
     // Empties the text and releases the block.
@@ -80,6 +87,8 @@ public:
     // '\n' when newline is true. Instances: char const*, String.
     template <class T>
     StringIO& write(T text, bool newline = false);
+    template <class T, class P>
+    StringIO& write(T, P const*) = delete;
 
     StringIO& operator+=(StringIO const& other) { return write(other, false); }
     StringIO& operator+=(String s) { return appendBytes(s.buf(), s.len()); }
@@ -106,6 +115,8 @@ public:
     StringIO& operator<<(double v);
     // Appends the rendering of the view with compress true.
     StringIO& operator<<(BufRef view);
+    template <class P>
+    StringIO& operator<<(P const*) = delete;
 
     // A copy of this with x appended.
     StringIO operator+(StringIO const& other) const;
@@ -136,6 +147,10 @@ public:
     static int compare(char const* a, char const* b, bool ignoreCase);
     // Case-sensitive as well.
     static int compareNoCase(char const* a, char const* b);
+    template <class P>
+    int compare(StringIO const&, P const*) const = delete;
+    template <class P>
+    static int compare(char const*, char const*, P const*) = delete;
 
     // printf-style text; empty when the format is null, empty or fails.
     static StringIO format(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
