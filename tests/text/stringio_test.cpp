@@ -41,9 +41,15 @@ TEST(StringIO, InlineUpTo31ThenABlock) {
     EXPECT_EQ(s.len(), 32u);
     EXPECT_NE(s.buf(), inlineText); // moved into the block
     EXPECT_EQ(str(s), std::string(31, 'a') + "b");
+    char const* const block = s.buf();
     EXPECT_EQ(s.seek(10), 10u);
     EXPECT_EQ(s.buf(), inlineText); // back inline
     EXPECT_EQ(str(s), std::string(10, 'a'));
+    // The block stayed: growing past 31 again uses it.
+    s << std::string(22, 'd').c_str();
+    EXPECT_EQ(s.buf(), block);
+    EXPECT_EQ(str(s), std::string(10, 'a') + std::string(22, 'd'));
+    s.seek(10);
     // The kept block serves the next long text.
     s << std::string(40, 'c').c_str();
     EXPECT_EQ(str(s), std::string(10, 'a') + std::string(40, 'c'));
