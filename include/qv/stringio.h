@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "qv/bufref.h"
 #include "qv/string.h"
@@ -84,9 +85,13 @@ public:
     // true. Appending a StringIO to itself doubles it.
     StringIO& write(StringIO const& other, bool newline = false);
     // Appends the text up to its first NUL (null is the empty text), then
-    // '\n' when newline is true. Instances: char const*, String.
+    // '\n' when newline is true. Instances: char const*, String; any other
+    // text pointer (char*, an array, nullptr) takes the char const* form.
     template <class T>
-    StringIO& write(T text, bool newline = false);
+    StringIO& write(T text, bool newline = false) {
+        static_assert(std::is_convertible_v<T, char const*>, "write takes a char const* or a String");
+        return write<char const*>(text, newline);
+    }
     template <class T, class P>
     StringIO& write(T, P const*) = delete;
 

@@ -134,6 +134,9 @@ TEST(StringIO, MutableTextsKeepTheirTextForm) {
     s = p;
     EXPECT_EQ(str(s), "abc");
     EXPECT_TRUE(s == p);
+    // write's text forms: a mutable pointer and nullptr take the char const* one.
+    s.write(p).write(nullptr, true).write(text, false);
+    EXPECT_EQ(str(s), "abcabc\nabc");
 }
 
 TEST(StringIO, ConstructorsTable) {
