@@ -48,7 +48,8 @@ ds::Vector<unsigned char> decompress(ds::Vector<unsigned char> const& v, bool he
                                      unsigned long sizeHint = 0);
 // Nor here, where a text error argument that is not a String& would land.
 template <class P>
-ds::Vector<unsigned char> decompress(unsigned char const*, unsigned long, P const*, unsigned long = 0) = delete;
+ds::Vector<unsigned char> decompress(unsigned char const*, unsigned long, P const*,
+                                     unsigned long = 0) = delete;
 template <class P>
 ds::Vector<unsigned char> decompress(ds::Vector<unsigned char> const&, P const*, unsigned long = 0) = delete;
 
