@@ -31,6 +31,13 @@ ds::Vector<unsigned char> compress(unsigned char const* data, unsigned long n, b
                                    Compression c = Compression::Zlib);
 ds::Vector<unsigned char> compress(ds::Vector<unsigned char> const& v, bool hex = false,
                                    Compression c = Compression::Zlib);
+// A pointer never stands in for the hex flag.
+template <class P>
+ds::Vector<unsigned char> compress(unsigned char const*, unsigned long, P const*,
+                                   Compression = Compression::Zlib) = delete;
+template <class P>
+ds::Vector<unsigned char> compress(ds::Vector<unsigned char> const&, P const*,
+                                   Compression = Compression::Zlib) = delete;
 
 // The bytes of a zlib stream given as bytes, or as hexadecimal text when hex is
 // true (an odd last digit is ignored); empty on failure. sizeHint, the expected
@@ -39,6 +46,12 @@ ds::Vector<unsigned char> decompress(unsigned char const* data, unsigned long n,
                                      unsigned long sizeHint = 0);
 ds::Vector<unsigned char> decompress(ds::Vector<unsigned char> const& v, bool hex = false,
                                      unsigned long sizeHint = 0);
+// Nor here, where a text error argument that is not a String& would land.
+template <class P>
+ds::Vector<unsigned char> decompress(unsigned char const*, unsigned long, P const*,
+                                     unsigned long = 0) = delete;
+template <class P>
+ds::Vector<unsigned char> decompress(ds::Vector<unsigned char> const&, P const*, unsigned long = 0) = delete;
 
 // The bytes of a compressed byte-array text; any prefix before the first '.'
 // is ignored. On failure the result is empty and err says why:

@@ -327,6 +327,17 @@ public:
     // The text without every byte found in chars (ASCII case folded when
     // ignoreCase).
     String removeAny(String chars, bool ignoreCase = false) const;
+    // A pointer never stands in for a flag: s.titleCased("x") does not compile.
+    template <class P>
+    String titleCased(P const*) const = delete;
+    template <class P>
+    String sentenceCased(P const*) const = delete;
+    template <class P>
+    String escapeHex(P const*, bool = false) const = delete;
+    template <class P>
+    String escapeHex(bool, P const*) const = delete;
+    template <class P>
+    String removeAny(String, P const*) const = delete;
 
     // ---- end of text transformations ----
 
@@ -420,6 +431,10 @@ public:
     String& operator<<(unsigned long long v);
     String& operator<<(float v);
     String& operator<<(double v);
+    // A pointer other than a text never appends "true": s << (void*)p does
+    // not compile. (char const* still takes the text form, which wins.)
+    template <class P>
+    String& operator<<(P const*) = delete;
 
     // printf-style text in the process's own locale; empty for a null or empty
     // format or when vsnprintf fails. The text ends at its first NUL:
@@ -427,8 +442,10 @@ public:
     static String format(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
     static String formatv(char const* fmt, va_list args) QV_PRINTF_LIKE(1, 0);
 
-    // "true" or "false".
+    // "true" or "false". Only a bool: format((void*)p) does not compile.
     static String format(bool b);
+    template <class P>
+    static String format(P const*) = delete;
     // The one-byte text of c; empty for '\0'.
     static String format(char c);
     // Fixed notation with the given decimals (clamped to 0..24; 6 for float
@@ -468,6 +485,13 @@ public:
     // Microseconds follow the point without leading zeros: 4005 -> "4.5ms";
     // below a millisecond the unit is "\u03bcs": 999 -> "999\u03bcs".
     static String formatMicroSeconds(unsigned long long us, bool colons);
+    // A pointer never stands in for the colons flag.
+    template <class P>
+    static String formatSeconds(unsigned long long, P const*) = delete;
+    template <class P>
+    static String formatMilliSeconds(unsigned long long, P const*) = delete;
+    template <class P>
+    static String formatMicroSeconds(unsigned long long, P const*) = delete;
 
     // The asctime-style local date and time of t (seconds since the epoch;
     // 0 means now) without the newline: "Sat Dec  6 10:02:03 2025". Empty when

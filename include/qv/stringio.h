@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "qv/bufref.h"
 #include "qv/string.h"
@@ -55,6 +56,13 @@ public:
     // compress true as ".1.<bytes>.<hex count>.<hex digits>". An invalid view
     // gives the empty text.
     StringIO(BufRef view, bool compress);
+    // No pointer but a text ever becomes a bool here: StringIO((void*)p),
+    // io << (void*)p and io.compare(other, "x") do not compile. (char const*
+    // keeps its text form, which wins over these.)
+    template <class P>
+    StringIO(P const*) = delete;
+    template <class P>
+    StringIO(BufRef, P const*) = delete;
     ~StringIO();
 
     // Empties the text and releases the block.
@@ -77,9 +85,15 @@ public:
     // true. Appending a StringIO to itself doubles it.
     StringIO& write(StringIO const& other, bool newline = false);
     // Appends the text up to its first NUL (null is the empty text), then
-    // '\n' when newline is true. Instances: char const*, String.
+    // '\n' when newline is true. Instances: char const*, String; any other
+    // text pointer (char*, an array, nullptr) takes the char const* form.
     template <class T>
-    StringIO& write(T text, bool newline = false);
+    StringIO& write(T text, bool newline = false) {
+        static_assert(std::is_convertible_v<T, char const*>, "write takes a char const* or a String");
+        return write<char const*>(text, newline);
+    }
+    template <class T, class P>
+    StringIO& write(T, P const*) = delete;
 
     StringIO& operator+=(StringIO const& other) { return write(other, false); }
     StringIO& operator+=(String s) { return appendBytes(s.buf(), s.len()); }
@@ -106,6 +120,8 @@ public:
     StringIO& operator<<(double v);
     // Appends the rendering of the view with compress true.
     StringIO& operator<<(BufRef view);
+    template <class P>
+    StringIO& operator<<(P const*) = delete;
 
     // A copy of this with x appended.
     StringIO operator+(StringIO const& other) const;
@@ -136,6 +152,10 @@ public:
     static int compare(char const* a, char const* b, bool ignoreCase);
     // Case-sensitive as well.
     static int compareNoCase(char const* a, char const* b);
+    template <class P>
+    int compare(StringIO const&, P const*) const = delete;
+    template <class P>
+    static int compare(char const*, char const*, P const*) = delete;
 
     // printf-style text; empty when the format is null, empty or fails.
     static StringIO format(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);

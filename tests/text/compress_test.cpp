@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -92,6 +94,22 @@ Bytes noise(std::size_t n) {
 }
 
 constexpr char kAbcHex[] = "789c4b4c4a0600024d0127";
+
+// Whether the hex flag accepts an argument of type A.
+template <class A, class = void>
+struct HexFlagTakes : std::false_type {};
+template <class A>
+struct HexFlagTakes<A, std::void_t<decltype(qv::compress(u("a"), 1, std::declval<A>())),
+                                   decltype(qv::compress(std::declval<Bytes const&>(), std::declval<A>())),
+                                   decltype(qv::decompress(u("a"), 1, std::declval<A>())),
+                                   decltype(qv::decompress(std::declval<Bytes const&>(), std::declval<A>()))>>
+    : std::true_type {};
+
+// decompress(p, n, "err") would otherwise read p as hexadecimal text.
+static_assert(HexFlagTakes<bool>::value);
+static_assert(!HexFlagTakes<char const*>::value && !HexFlagTakes<void*>::value);
+// The text reader still takes its String& error argument.
+static_assert(std::is_same_v<decltype(qv::decompress(u("a"), 1, std::declval<qv::String&>())), Bytes>);
 
 TEST_F(Codec, CompressOfAbcIsTheDefaultLevelStream) {
     Bytes const hex = qv::compress(u("abc"), 3, true);

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -247,6 +249,40 @@ TEST(StringFormat, NumberConstructorsAndAppends) {
         {String("a") << true << static_cast<signed char>(65) << 'B' << 2.5f << -1LL, "atrue65B2.5-1"},
         {String() << static_cast<unsigned short>(9) << 10u, "910"},
     });
+}
+
+// Whether each call compiles, for the overload guards below.
+template <class A, class = void>
+struct FormatTakes : std::false_type {};
+template <class A>
+struct FormatTakes<A, std::void_t<decltype(String::format(std::declval<A>()))>> : std::true_type {};
+template <class A, class = void>
+struct AppendTakes : std::false_type {};
+template <class A>
+struct AppendTakes<A, std::void_t<decltype(std::declval<String&>() << std::declval<A>())>> : std::true_type {};
+template <class A, class = void>
+struct DurationTakes : std::false_type {};
+template <class A>
+struct DurationTakes<A, std::void_t<decltype(String::formatSeconds(1, std::declval<A>())),
+                                    decltype(String::formatMilliSeconds(1, std::declval<A>())),
+                                    decltype(String::formatMicroSeconds(1, std::declval<A>()))>>
+    : std::true_type {};
+
+// Texts keep their text overloads; no other pointer slips into a bool one
+// (format((void*)p) would otherwise be "true").
+static_assert(FormatTakes<char const*>::value && FormatTakes<char*>::value && FormatTakes<bool>::value);
+static_assert(!FormatTakes<void*>::value && !FormatTakes<unsigned char const*>::value &&
+              !FormatTakes<int const*>::value);
+static_assert(AppendTakes<char const*>::value && AppendTakes<char*>::value && AppendTakes<bool>::value);
+static_assert(!AppendTakes<void*>::value && !AppendTakes<signed char const*>::value);
+static_assert(DurationTakes<bool>::value && !DurationTakes<char const*>::value);
+
+TEST(StringFormat, TextsKeepTheirTextOverloads) {
+    char text[] = "abc";
+    char* mutableText = text;
+    EXPECT_EQ(str(String("x") << mutableText), "xabc");
+    EXPECT_EQ(str(String::format("%s", mutableText)), "abc");
+    EXPECT_EQ(str(String("x") << static_cast<char const*>(nullptr)), "x");
 }
 
 TEST(StringFormat, WriterAppend) {

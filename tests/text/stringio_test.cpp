@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -39,12 +41,102 @@ TEST(StringIO, InlineUpTo31ThenABlock) {
     EXPECT_EQ(s.len(), 32u);
     EXPECT_NE(s.buf(), inlineText); // moved into the block
     EXPECT_EQ(str(s), std::string(31, 'a') + "b");
+    char const* const block = s.buf();
     EXPECT_EQ(s.seek(10), 10u);
     EXPECT_EQ(s.buf(), inlineText); // back inline
     EXPECT_EQ(str(s), std::string(10, 'a'));
+    // The block stayed: growing past 31 again uses it.
+    s << std::string(22, 'd').c_str();
+    EXPECT_EQ(s.buf(), block);
+    EXPECT_EQ(str(s), std::string(10, 'a') + std::string(22, 'd'));
+    s.seek(10);
     // The kept block serves the next long text.
     s << std::string(40, 'c').c_str();
     EXPECT_EQ(str(s), std::string(10, 'a') + std::string(40, 'c'));
+}
+
+// The lengths at which appending one byte at a time moves the text: the
+// first block holds 33 bytes at length 32, and each new block 2a + 1 bytes.
+std::vector<unsigned long long> movesWhileAppending(StringIO& s, int bytes) {
+    std::vector<unsigned long long> moves;
+    char const* at = s.buf();
+    for (int i = 0; i < bytes; ++i) {
+        s << 'a';
+        if (s.buf() != at) moves.push_back(s.len());
+        at = s.buf();
+    }
+    return moves;
+}
+
+TEST(StringIO, BlocksGrowToTwiceTheLengthPlusOne) {
+    using Moves = std::vector<unsigned long long>;
+    StringIO empty;
+    EXPECT_EQ(movesWhileAppending(empty, 600), (Moves{32, 33, 67, 135, 271, 543}));
+    // An assigned long text gets exactly 2n + 1 bytes: 40 bytes fill 81.
+    std::string const forty(40, 'x');
+    StringIO constructed(forty.c_str());
+    EXPECT_EQ(movesWhileAppending(constructed, 100), (Moves{81}));
+    StringIO assigned;
+    assigned = forty.c_str();
+    EXPECT_EQ(movesWhileAppending(assigned, 100), (Moves{81}));
+    StringIO const source(forty.c_str());
+    StringIO copied(source);
+    EXPECT_EQ(movesWhileAppending(copied, 100), (Moves{81}));
+    // So does a concatenation, copied once more after its append.
+    StringIO const half(std::string(20, 'y').c_str());
+    StringIO joined = half + std::string(20, 'z').c_str();
+    EXPECT_EQ(movesWhileAppending(joined, 100), (Moves{81}));
+    // A block kept by seek serves the text again when it grows back: 40
+    // appends leave a block of 67 bytes, which then holds up to 66.
+    StringIO s;
+    for (int i = 0; i < 40; ++i) s << 'b';
+    s.seek(5);
+    EXPECT_EQ(movesWhileAppending(s, 100), (Moves{32, 67}));
+}
+
+// Whether each call compiles, for the overload guards below.
+template <class A, class = void>
+struct ConstructsFrom : std::false_type {};
+template <class A>
+struct ConstructsFrom<A, std::void_t<decltype(StringIO(std::declval<A>()))>> : std::true_type {};
+template <class A, class = void>
+struct AppendsFrom : std::false_type {};
+template <class A>
+struct AppendsFrom<A, std::void_t<decltype(std::declval<StringIO&>() << std::declval<A>())>> : std::true_type {};
+template <class A, class = void>
+struct FlagTakes : std::false_type {};
+template <class A>
+struct FlagTakes<A, std::void_t<decltype(std::declval<StringIO&>().write("x", std::declval<A>())),
+                                decltype(std::declval<StringIO&>().write(std::declval<StringIO const&>(),
+                                                                         std::declval<A>())),
+                                decltype(std::declval<StringIO const&>().compare(std::declval<StringIO const&>(),
+                                                                                 std::declval<A>())),
+                                decltype(StringIO::compare("a", "b", std::declval<A>())),
+                                decltype(StringIO(qv::BufRef{}, std::declval<A>()))>> : std::true_type {};
+
+// Texts keep their text overloads; no other pointer becomes "true", and a
+// text never stands in for a flag: io.compare(other, "x") does not compile.
+static_assert(ConstructsFrom<char const*>::value && ConstructsFrom<char*>::value &&
+              ConstructsFrom<bool>::value && ConstructsFrom<std::nullptr_t>::value);
+static_assert(!ConstructsFrom<void*>::value && !ConstructsFrom<unsigned char const*>::value);
+static_assert(AppendsFrom<char const*>::value && AppendsFrom<char*>::value && AppendsFrom<bool>::value);
+static_assert(!AppendsFrom<void*>::value && !AppendsFrom<int const*>::value);
+static_assert(!std::is_assignable_v<StringIO&, void*> && std::is_assignable_v<StringIO&, char*>);
+static_assert(FlagTakes<bool>::value && !FlagTakes<char const*>::value && !FlagTakes<void*>::value);
+
+TEST(StringIO, MutableTextsKeepTheirTextForm) {
+    char text[] = "abc";
+    char* p = text;
+    StringIO s(p);
+    s << p;
+    s += p;
+    EXPECT_EQ(str(s), "abcabcabc");
+    s = p;
+    EXPECT_EQ(str(s), "abc");
+    EXPECT_TRUE(s == p);
+    // write's text forms: a mutable pointer and nullptr take the char const* one.
+    s.write(p).write(nullptr, true).write(text, false);
+    EXPECT_EQ(str(s), "abcabc\nabc");
 }
 
 TEST(StringIO, ConstructorsTable) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "qv/string.h"
 
@@ -161,6 +163,21 @@ TEST(TextTransform, SimpleCIDs) {
     EXPECT_EQ(s(String().toSimpleCID("x y")), "x_y");
     EXPECT_EQ(s(String().toSimpleCID("fine")), "fine");
 }
+
+// Whether a flag argument of type A compiles, for the guards below.
+template <class A, class = void>
+struct FlagsTake : std::false_type {};
+template <class A>
+struct FlagsTake<A, std::void_t<decltype(std::declval<String const&>().titleCased(std::declval<A>())),
+                                decltype(std::declval<String const&>().sentenceCased(std::declval<A>())),
+                                decltype(std::declval<String const&>().escapeHex(std::declval<A>())),
+                                decltype(std::declval<String const&>().escapeHex(true, std::declval<A>())),
+                                decltype(std::declval<String const&>().removeAny("a", std::declval<A>()))>>
+    : std::true_type {};
+
+// A text never stands in for a flag: s.removeAny("ab", "c") does not compile.
+static_assert(FlagsTake<bool>::value);
+static_assert(!FlagsTake<char const*>::value && !FlagsTake<void*>::value);
 
 TEST(TextTransform, RemoveAny) {
     String const t("aAbBc");
