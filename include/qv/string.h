@@ -230,8 +230,9 @@ public:
     String trimCharsEnd(String const& set) const { return trimChars(String(), set); }
 
     // Every non-overlapping match of from replaced by to, left to right. With
-    // repeat, passes go on until none matches, unless to contains from (then
-    // one pass), and never more than the original length + 1 passes.
+    // repeat, passes go on until none matches, unless to contains from or is
+    // longer than it (then one pass: more would multiply the text), and never
+    // more than the original length + 1 passes.
     // "aaaa".replace("aa", "a") -> "a". Shares this body when nothing can match.
     String replace(String const& from, String const& to, bool repeat = true, bool ignoreCase = false) const;
     // Every byte from replaced by to; a to of 0 deletes it.

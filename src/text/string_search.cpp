@@ -279,10 +279,12 @@ String String::replace(String const& from, String const& to, bool repeat, bool i
     impl::String const* r = bodyOf(to);
     if (b->len() == 0) return String();
     if (f->len() == 0 || f->len() > b->len() || from == to) return *this;
-    bool const once = !repeat || findRange(r->buf(), r->len(), f->buf(), f->len(), ignoreCase, 0) != kNone;
-    // A `to` that rebuilds `from` across its edges ("aab", "ab" -> "bbaa")
-    // would grow the text for ever; the pass count is bounded by the
-    // original length + 1, which any shrinking replacement stays within.
+    // A longer `to` can rebuild `from` across its edges ("aab", "ab" -> "bbaa"),
+    // and each further pass would multiply the text: a pass that lengthens
+    // the text is the last. Shrinking passes end by themselves; equal-length
+    // ones keep the length and are bounded by the original length + 1.
+    bool const once = !repeat || r->len() > f->len() ||
+                      findRange(r->buf(), r->len(), f->buf(), f->len(), ignoreCase, 0) != kNone;
     std::uint64_t const maxPasses = once ? 1 : b->len() + 1;
     String current = *this;
     for (std::uint64_t pass = 0; pass < maxPasses; ++pass) {

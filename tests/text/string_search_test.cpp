@@ -223,12 +223,25 @@ TEST(StringReplace, SharesOrRenews) {
     EXPECT_FALSE(sameBody(e.replace("a", "b"), e));
 }
 
-// Each pass rebuilds the pattern ("aab" -> "abbaa" -> "bbaabaa" ...): the
-// passes are bounded instead of running for ever.
-TEST(StringReplace, GrowingRepeatTerminates) {
-    String r = String("aab").replace("ab", "bbaa", true, false);
-    EXPECT_GT(r.len(), 3u);
-    EXPECT_LE(r.len(), 3u + 2u * 4u);
+// A longer `to` can rebuild the pattern at its edges ("aab" -> "abbaa" ->
+// "bbaabaa" ...), so every further pass would multiply the text: a pass that
+// lengthens the text is the last one.
+TEST(StringReplace, LengtheningRepeatMakesOnePass) {
+    struct Row {
+        std::string text;
+        char const* from;
+        char const* to;
+        bool ignoreCase;
+        std::string expected;
+    };
+    Row const rows[] = {
+        {"aab", "ab", "bbaa", false, "abbaa"},
+        {std::string(20, 'x') + "aaab", "ab", "bbaa", false, std::string(20, 'x') + "aabbaa"},
+        {std::string(20, 'x') + "AAaB", "ab", "bbaa", true, std::string(20, 'x') + "AAbbaa"},
+        {"abbb", "ab", "baa", false, "baabb"},
+    };
+    for (Row const& r : rows)
+        EXPECT_EQ(bytes(String(r.text.c_str()).replace(r.from, r.to, true, r.ignoreCase)), r.expected) << r.text;
 }
 
 TEST(StringReplace, Bytes) {
