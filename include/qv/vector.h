@@ -31,20 +31,26 @@ public:
     Vector() noexcept = default;
 
     Vector(std::initializer_list<T> list) : m_items(allocate(list.size())) {
-        std::uint64_t i = 0;
-        for (T const& v : list) m_items[i++] = v;
+        guarded(m_items, [&] {
+            std::uint64_t i = 0;
+            for (T const& v : list) m_items[i++] = v;
+        });
         m_size = m_capacity = list.size();
     }
 
     // n slots (allocated also for n 0); with fill every element is value.
     Vector(std::uint64_t n, bool fill, T const& value = T()) : m_items(allocate(n)) {
-        if (fill) fillRange(m_items, 0, n, value);
+        if (fill) guarded(m_items, [&] { fillRange(m_items, 0, n, value); });
         m_size = m_capacity = n;
     }
+    // A string literal is no fill flag: Vector<String>(3, "x") must not
+    // compile as three empty strings.
+    template <class P>
+    Vector(std::uint64_t, P*) = delete;
+    template <class P>
+    Vector(std::uint64_t, P*, T const&) = delete;
 
-    Vector(Vector const& other) : m_items(cloneOf(other)) {
-        m_size = m_capacity = other.m_size;
-    }
+    Vector(Vector const& other) : m_items(cloneOf(other)) { m_size = m_capacity = other.m_size; }
 
     Vector(Vector&& other) noexcept
         : m_items(other.m_items), m_size(other.m_size), m_capacity(other.m_capacity) {
@@ -101,12 +107,7 @@ public:
     // slots; value may be an element of this vector.
     void assign(std::uint64_t n, T const& value) {
         T* fresh = allocate(n);
-        try {
-            fillRange(fresh, 0, n, value);
-        } catch (...) {
-            delete[] fresh;
-            throw;
-        }
+        guarded(fresh, [&] { fillRange(fresh, 0, n, value); });
         T* old = m_items;
         m_items = fresh;
         m_size = m_capacity = n;
@@ -130,6 +131,10 @@ public:
         if (fill && m_size < n) fillRange(m_items, m_size, n, copy);
         m_size = n;
     }
+    template <class P>
+    void resize(std::uint64_t, P*) = delete;
+    template <class P>
+    void resize(std::uint64_t, P*, T const&) = delete;
 
     // Appends a copy of value (value may be an element of this vector).
     void push_back(T const& value) {
@@ -223,6 +228,18 @@ private:
         return new T[static_cast<std::size_t>(n)];
     }
 
+    // Runs fill on a new array; if it throws, the array is freed and the
+    // exception goes on, so a failed copy leaves nothing behind.
+    template <class F>
+    static void guarded(T* fresh, F&& fill) {
+        try {
+            fill();
+        } catch (...) {
+            delete[] fresh;
+            throw;
+        }
+    }
+
     static void copyRange(T* dst, T const* src, std::uint64_t n) {
         if (n == 0) return;
         if constexpr (kRaw) {
@@ -238,24 +255,14 @@ private:
 
     static T* cloneOf(Vector const& other) {
         T* fresh = allocate(other.m_size);
-        try {
-            copyRange(fresh, other.m_items, other.m_size);
-        } catch (...) {
-            delete[] fresh;
-            throw;
-        }
+        guarded(fresh, [&] { copyRange(fresh, other.m_items, other.m_size); });
         return fresh;
     }
 
     void reallocate(std::uint64_t n) {
         T* fresh = allocate(n);
         std::uint64_t const k = m_size < n ? m_size : n;
-        try {
-            copyRange(fresh, m_items, k);
-        } catch (...) {
-            delete[] fresh;
-            throw;
-        }
+        guarded(fresh, [&] { copyRange(fresh, m_items, k); });
         T* old = m_items;
         m_items = fresh;
         m_size = k;
