@@ -1,0 +1,355 @@
+#include "qv/string.h"
+
+#include <cstring>
+#include <new>
+#include <utf8proc.h>
+
+#include "text/string_body.h"
+
+namespace qv {
+namespace impl {
+
+char const String::s_empty[1] = {0};
+
+String::String(char const* text, std::size_t n) {
+    create(text, n);
+}
+
+String::String(char* block, std::uint64_t len, Adopt) noexcept {
+    adopt(block, len);
+}
+
+String::~String() {
+    std::free(m_bytes);
+}
+
+void String::adopt(char* block, std::uint64_t len) noexcept {
+    if (!block || len == 0) {
+        std::free(block);
+        return;
+    }
+    m_bytes = block;
+    m_length = len;
+    m_hash = qv::hash(block, static_cast<unsigned long>(len));
+}
+
+void String::create(char const* text, std::size_t n) {
+    // The new block is filled before the old one is freed: `text` may point
+    // into it.
+    char* block = nullptr;
+    std::uint64_t len = 0;
+    if (text && *text) {
+        len = n == 0 ? std::strlen(text) : strnlen(text, n);
+        block = allocBytes(len);
+        std::memcpy(block, text, len);
+        block[len] = 0;
+    }
+    char* old = m_bytes;
+    m_bytes = nullptr;
+    m_length = 0;
+    m_hash = 0;
+    adopt(block, len);
+    std::free(old);
+}
+
+namespace {
+
+// Writes the UTF-8 form of cp (at most 0x10FFFF) and returns the byte count.
+inline unsigned putUtf8(char* out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+inline unsigned utf8Size(std::uint32_t cp) {
+    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// Decodes one character of a UTF-16 text at units[i] (i < n, units[i] != 0)
+// and returns how many units it took.
+inline unsigned nextUtf16(unsigned short const* units, std::uint64_t i, std::uint64_t n,
+                          std::uint32_t& cp) {
+    std::uint32_t u = units[i];
+    if (u >= 0xDC00 && u <= 0xDFFF) {
+        cp = kReplacement;
+        return 1;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF) {
+        if (i + 1 < n) {
+            std::uint32_t next = units[i + 1];
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                cp = 0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00);
+                return 2;
+            }
+        }
+        cp = kReplacement;
+        return 1;
+    }
+    cp = u;
+    return 1;
+}
+
+inline std::uint32_t checkedUtf32(std::uint32_t v) {
+    return v > 0x10FFFF ? kReplacement : v;
+}
+
+// Counts the units before the first 0 (at most maxUnits).
+template <class Unit>
+std::uint64_t unitCount(Unit const* units, std::uint64_t maxUnits) {
+    std::uint64_t n = 0;
+    while (n < maxUnits && units[n] != 0) ++n;
+    return n;
+}
+
+} // namespace
+
+// Both conversions measure first, then fill one exact block.
+qv::String utf16ToString(unsigned short const* units, std::uint64_t maxUnits) {
+    if (!units) return qv::String();
+    std::uint64_t n = unitCount(units, maxUnits);
+    if (n == 0) return qv::String();
+    std::uint64_t bytes = 0;
+    std::uint32_t cp;
+    for (std::uint64_t i = 0; i < n;) {
+        i += nextUtf16(units, i, n, cp);
+        bytes += utf8Size(cp);
+    }
+    char* block = allocBytes(bytes);
+    char* out = block;
+    for (std::uint64_t i = 0; i < n;) {
+        i += nextUtf16(units, i, n, cp);
+        out += putUtf8(out, cp);
+    }
+    *out = 0;
+    return adoptString(block, bytes);
+}
+
+qv::String utf32ToString(unsigned int const* units, std::uint64_t maxUnits) {
+    if (!units) return qv::String();
+    std::uint64_t n = unitCount(units, maxUnits);
+    if (n == 0) return qv::String();
+    std::uint64_t bytes = 0;
+    for (std::uint64_t i = 0; i < n; ++i) bytes += utf8Size(checkedUtf32(units[i]));
+    char* block = allocBytes(bytes);
+    char* out = block;
+    for (std::uint64_t i = 0; i < n; ++i) out += putUtf8(out, checkedUtf32(units[i]));
+    *out = 0;
+    return adoptString(block, bytes);
+}
+
+} // namespace impl
+
+using impl::bodyOf;
+
+namespace {
+
+inline char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+inline int signedOrder(char a, char b) {
+    signed char sa = static_cast<signed char>(a), sb = static_cast<signed char>(b);
+    return sa < sb ? -1 : (sa > sb ? 1 : 0);
+}
+
+// Three-way comparison of two byte ranges, signed bytes, shorter prefix first.
+int compareRanges(char const* a, std::uint64_t la, char const* b, std::uint64_t lb, bool fold) {
+    std::uint64_t n = la < lb ? la : lb;
+    if (!fold) {
+        // memcmp finds whether and roughly where they differ; its unsigned
+        // order is wrong for bytes 0x80-0xFF, so the first differing byte is
+        // compared again as signed.
+        std::uint64_t i = 0;
+        constexpr std::uint64_t kBlock = 64;
+        while (i < n) {
+            std::uint64_t m = n - i < kBlock ? n - i : kBlock;
+            if (std::memcmp(a + i, b + i, m) != 0) {
+                while (a[i] == b[i]) ++i;
+                return signedOrder(a[i], b[i]);
+            }
+            i += m;
+        }
+    } else {
+        for (std::uint64_t i = 0; i < n; ++i) {
+            char ca = foldAscii(a[i]), cb = foldAscii(b[i]);
+            if (ca != cb) return signedOrder(ca, cb);
+        }
+    }
+    return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+} // namespace
+
+String::String() : RefersTo(new impl::String()) {}
+
+String::String(char const* text, std::size_t n) : RefersTo(new impl::String(text, n)) {}
+
+String::String(impl::String* b, FromBody) : RefersTo(b) {}
+
+String::String(unsigned short const* utf16) : String(impl::utf16ToString(utf16, UINT64_MAX)) {}
+
+String::String(unsigned int const* utf32) : String(impl::utf32ToString(utf32, UINT64_MAX)) {}
+
+String::String(char c) : String(&c, 1) {}
+
+String::String(char c, unsigned long long n) : String() {
+    if (c == 0 || n == 0) return;
+    char* block = impl::allocBytes(n);
+    std::memset(block, c, static_cast<std::size_t>(n));
+    block[n] = 0;
+    *this = impl::adoptString(block, n);
+}
+
+char const* String::buf() const { return bodyOf(*this)->buf(); }
+std::uint64_t String::len() const { return bodyOf(*this)->len(); }
+std::uint64_t String::hash() const { return bodyOf(*this)->hash(); }
+bool String::isEmpty() const { return bodyOf(*this)->len() == 0; }
+
+char String::operator[](std::size_t i) const {
+    impl::String const* b = bodyOf(*this);
+    return i < b->len() ? b->buf()[i] : 0;
+}
+
+String& String::operator=(char const* text) { return *this = String(text, 0); }
+String& String::operator=(char c) { return *this = String(c); }
+
+String String::operator+(String const& other) const {
+    impl::String const* a = bodyOf(*this);
+    impl::String const* b = bodyOf(other);
+    if (b->len() == 0) return *this;
+    if (a->len() == 0) return other;
+    std::uint64_t len = a->len() + b->len();
+    char* block = impl::allocBytes(len);
+    std::memcpy(block, a->buf(), a->len());
+    std::memcpy(block + a->len(), b->buf(), b->len());
+    block[len] = 0;
+    return impl::adoptString(block, len);
+}
+
+String String::operator+(char const* text) const { return *this + String(text, 0); }
+String String::operator+(char c) const { return *this + String(c); }
+String& String::operator+=(String const& other) { return *this = *this + other; }
+String& String::operator+=(char const* text) { return *this = *this + String(text, 0); }
+String& String::operator+=(char c) { return *this = *this + String(c); }
+String& String::operator<<(String const& other) { return *this += other; }
+String& String::operator<<(char const* text) { return *this += text; }
+String& String::operator<<(char c) { return *this += c; }
+
+String& String::operator>>(String& out) {
+    out = *this;
+    return *this;
+}
+
+bool String::operator==(String const& other) const {
+    impl::String const* a = bodyOf(*this);
+    impl::String const* b = bodyOf(other);
+    if (a == b) return true;
+    if (a->len() == 0 && b->len() == 0) return true;
+    if (a->hash() != b->hash()) return false;
+    return a->len() == b->len() && std::memcmp(a->buf(), b->buf(), a->len()) == 0;
+}
+
+bool String::operator==(char const* text) const {
+    // Same as comparing with String(text): no body needed for that.
+    impl::String const* a = bodyOf(*this);
+    if (!text) return a->len() == 0;
+    return std::strcmp(a->buf(), text) == 0;
+}
+
+bool String::operator==(char c) const {
+    impl::String const* a = bodyOf(*this);
+    if (c == 0) return a->len() == 0;
+    return a->len() == 1 && a->buf()[0] == c;
+}
+
+int String::compare(String const& other, bool ignoreCase) const {
+    impl::String const* a = bodyOf(*this);
+    impl::String const* b = bodyOf(other);
+    if (a->buf() == b->buf()) return 0;
+    if (ignoreCase && a->hash() == b->hash() && a->len() == b->len() &&
+        std::memcmp(a->buf(), b->buf(), a->len()) == 0)
+        return 0;
+    return compareRanges(a->buf(), a->len(), b->buf(), b->len(), ignoreCase);
+}
+
+int String::compare(char const* a, char const* b, bool ignoreCase) {
+    if (a == b) return 0;
+    if (!a) a = impl::String::s_empty;
+    if (!b) b = impl::String::s_empty;
+    for (;; ++a, ++b) {
+        char ca = ignoreCase ? foldAscii(*a) : *a;
+        char cb = ignoreCase ? foldAscii(*b) : *b;
+        if (ca != cb) {
+            // A terminator is smaller than any byte, signed or not.
+            if (ca == 0) return -1;
+            if (cb == 0) return 1;
+            return signedOrder(ca, cb);
+        }
+        if (ca == 0) return 0;
+    }
+}
+
+int String::compare(char a, char b, bool ignoreCase) {
+    if (ignoreCase) {
+        a = foldAscii(a);
+        b = foldAscii(b);
+    }
+    return signedOrder(a, b);
+}
+
+std::uint64_t String::hash(char const* text) {
+    if (!text || !*text) return 0;
+    return qv::hash(text, std::strlen(text));
+}
+
+bool String::isUpper(unsigned int cp) { return static_cast<unsigned int>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp))) == cp; }
+bool String::isLower(unsigned int cp) { return static_cast<unsigned int>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))) == cp; }
+unsigned int String::toUpper(unsigned int cp) { return static_cast<unsigned int>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp))); }
+unsigned int String::toLower(unsigned int cp) { return static_cast<unsigned int>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))); }
+
+int String::toHexDigit(char c) {
+    static unsigned char const hexmap[256] = {
+        // clang-format off
+        0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,
+        0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0, 0,1,2,3,4,5,6,7,8,9,0,0,0,0,0,0,
+        0,10,11,12,13,14,15,0,0,0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,
+        0,10,11,12,13,14,15,0,0,0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,
+        // clang-format on
+    };
+    return hexmap[static_cast<unsigned char>(c)];
+}
+
+String String::toHex(unsigned char b) {
+    static char const* const hexMap[256] = {
+#define QV_HEX_ROW(h)                                                                          \
+    h "0", h "1", h "2", h "3", h "4", h "5", h "6", h "7", h "8", h "9", h "a", h "b", h "c", \
+        h "d", h "e", h "f"
+        QV_HEX_ROW("0"), QV_HEX_ROW("1"), QV_HEX_ROW("2"), QV_HEX_ROW("3"),
+        QV_HEX_ROW("4"), QV_HEX_ROW("5"), QV_HEX_ROW("6"), QV_HEX_ROW("7"),
+        QV_HEX_ROW("8"), QV_HEX_ROW("9"), QV_HEX_ROW("a"), QV_HEX_ROW("b"),
+        QV_HEX_ROW("c"), QV_HEX_ROW("d"), QV_HEX_ROW("e"), QV_HEX_ROW("f"),
+#undef QV_HEX_ROW
+    };
+    return impl::makeString(hexMap[b], 2);
+}
+
+} // namespace qv
