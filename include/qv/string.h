@@ -244,6 +244,25 @@ public:
 
     // ---- Natural order and trailing numbers ----
 
+    // Splits off a trailing run of decimal digits: false (base = *this, seq =
+    // all bits set) when the text does not end in a digit. The value wraps
+    // modulo 2^64; more than 20 digits also log a narrowing warning.
+    // "frame12" -> base "frame", seq 12; "12" -> base "", seq 12.
+    bool splitSeq(String& base, unsigned long long& seq) const;
+    bool splitSeq(String& base, unsigned long& seq) const;
+    // The text without its trailing number, or this string itself.
+    String seqBase() const;
+    // The trailing number, or the largest 64-bit value when there is none.
+    std::uint64_t seqValue() const;
+    // -1, 0 or 1: texts trimmed of ' ', '\t', '\r', '\n'; equal ignoring ASCII
+    // case gives 0; names with the same base (case-sensitive) compare by their
+    // trailing numbers; a bare name sorts before its numbered forms; otherwise
+    // compareNoCase decides. "frame9" < "frame10", "a007" == "a7".
+    // Not transitive across mixed forms ("a2" < "a10" < "a1b" < "a2").
+    int compareNatural(String other) const;
+    // The same on NUL-terminated texts; null counts as "".
+    static int compareNatural(char const* a, char const* b);
+
     // ---- end of natural order ----
 
     // ---- Text transformations ----
@@ -251,14 +270,190 @@ public:
     // ---- end of text transformations ----
 
     // ---- Unicode and case mapping ----
+    //
+    // Every byte that does not start a valid UTF-8 sequence decodes as one
+    // U+FFFD and is re-encoded as EF BF BD; decoding never fails.
+
+    // The UTF-16 / UTF-32 units of every code point, then one unit 0.
+    Utf16 toUtf16() const;
+    Utf32 toUtf32() const;
+    // Copies those units (the final 0 included) to dst when it is not null;
+    // returns their number either way, so a null dst asks for the size.
+    std::uint64_t toUtf16(unsigned short* dst) const;
+    std::uint64_t toUtf32(unsigned int* dst) const;
+    // Number of code points (each invalid byte counts as one).
+    std::uint64_t ulen() const;
+    // Whether the whole text is valid UTF-8 (true for "").
+    bool isValidUtf8() const;
+    // A new string with each invalid byte replaced by EF BF BD.
+    String cleanUtf8() const;
+    // Case mapping of ASCII letters only (other bytes untouched), or of every
+    // code point. The byte length may change: U+0130 lowers to "i".
+    String toUpper(bool ascii) const;
+    String toLower(bool ascii) const;
+    // The same applied to the first character only.
+    String capitalized(bool ascii) const;
+    String uncapitalized(bool ascii) const;
+    // Bytes (ascii) or code points in reverse order.
+    String reverse(bool ascii) const;
 
     // ---- end of unicode ----
 
     // ---- Formatting ----
+    // Texts are ASCII and never depend on the process locale. Results are new
+    // Strings; nothing here logs or fails beyond returning an empty String.
+
+#ifndef QV_PRINTF_LIKE
+#if defined(__GNUC__) || defined(__clang__)
+#define QV_PRINTF_LIKE(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
+#else
+#define QV_PRINTF_LIKE(fmtIndex, firstArg)
+#endif
+#endif
+
+    // Integer text form: Dec is decimal, any other value hexadecimal with "0x".
+    enum class Radix : std::int32_t { Dec = 0, Hex = 1 };
+
+    // The decimal text of v; a signed char is a number: String((signed char)65)
+    // is "65" while String('A') is "A". Implicit, so that an int passed where
+    // a String is expected is its number, not a char.
+    String(signed char v);
+    String(short v);
+    String(int v);
+    String(long v);
+    String(long long v);
+    String(unsigned char v);
+    String(unsigned short v);
+    String(unsigned int v);
+    String(unsigned long v);
+    String(unsigned long long v);
+    // format(x): 6 decimals for float, 12 for double, trailing zeros trimmed.
+    String(float x);
+    String(double x);
+
+    // Appends the text of String(v) (or "true"/"false"); returns *this.
+    String& operator<<(bool v);
+    String& operator<<(signed char v);
+    String& operator<<(unsigned char v);
+    String& operator<<(short v);
+    String& operator<<(unsigned short v);
+    String& operator<<(int v);
+    String& operator<<(unsigned int v);
+    String& operator<<(long v);
+    String& operator<<(unsigned long v);
+    String& operator<<(long long v);
+    String& operator<<(unsigned long long v);
+    String& operator<<(float v);
+    String& operator<<(double v);
+
+    // printf-style text in the process's own locale; empty for a null or empty
+    // format or when vsnprintf fails. The text ends at its first NUL:
+    // format("a%cb", 0) -> "a".
+    static String format(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
+    // (__builtin_va_list is va_list itself on GCC and Clang; naming it keeps
+    // <cstdarg> out of every includer.)
+    static String formatv(char const* fmt, __builtin_va_list args) QV_PRINTF_LIKE(1, 0);
+
+    // "true" or "false".
+    static String format(bool b);
+    // The one-byte text of c; empty for '\0'.
+    static String format(char c);
+    // Fixed notation with the given decimals (clamped to 0..24; 6 for float
+    // and 12 for double by default), then trimmed: a last decimal after a '0'
+    // is dropped, then trailing zeros and the point.
+    // format(1.05, 2) -> "1", format(100.0) -> "100", format(-0.0) -> "-0".
+    static String format(float x);
+    static String format(float x, int decimals);
+    static String format(double x);
+    static String format(double x, int decimals);
+
+    // Decimal, or "0x" and hexadecimal digits without leading zeros: lowercase
+    // with the sign after the prefix for signed types (-31 -> "0x-1f"),
+    // uppercase for unsigned types (255u -> "0xFF").
+    static String format(signed char v, Radix radix = Radix::Dec);
+    static String format(short v, Radix radix = Radix::Dec);
+    static String format(int v, Radix radix = Radix::Dec);
+    static String format(long v, Radix radix = Radix::Dec);
+    static String format(long long v, Radix radix = Radix::Dec);
+    static String format(unsigned char v, Radix radix = Radix::Dec);
+    static String format(unsigned short v, Radix radix = Radix::Dec);
+    static String format(unsigned int v, Radix radix = Radix::Dec);
+    static String format(unsigned long v, Radix radix = Radix::Dec);
+    static String format(unsigned long long v, Radix radix = Radix::Dec);
+
+    // The colour's 32-bit word (first byte least significant) as "0x" and
+    // uppercase hexadecimal digits.
+    static String format(math::Argb8 c);
+    static String format(math::ColorRef c);
+
+    // Durations from the largest non-zero unit down: formatSeconds(3725, false)
+    // -> "1h 2m 5s", (3725, true) -> "1:2:5", (0, false) -> "0s". Hours are not
+    // reduced modulo 24; every number is printed as 32-bit unsigned.
+    static String formatSeconds(unsigned long long seconds, bool colons);
+    // formatMilliSeconds(61001, false) -> "1m 1s 1ms".
+    static String formatMilliSeconds(unsigned long long ms, bool colons);
+    // Microseconds follow the point without leading zeros: 4005 -> "4.5ms";
+    // below a millisecond the unit is "\u03bcs": 999 -> "999\u03bcs".
+    static String formatMicroSeconds(unsigned long long us, bool colons);
+
+    // The asctime-style local date and time of t (seconds since the epoch;
+    // 0 means now) without the newline: "Sat Dec  6 10:02:03 2025". Empty when
+    // t cannot be converted to a local date.
+    static String formatTime(unsigned long long t);
 
     // ---- end of formatting ----
 
     // ---- Parsing ----
+    // Each parse returns whether text was accepted. Only the bool parse trims.
+    // On failure bool, char, float and double outputs stay unchanged and
+    // integer and colour outputs are 0. Integers never fail on size: they wrap
+    // to the type's width and log a warning when the number has more digits
+    // than the type's largest value ("Narrowed 0300 to UInt8 (44).").
+
+    // "true", "yes", "on", "1" and "false", "no", "off", "0", ignoring ASCII
+    // case and surrounding spaces, tabs and line breaks.
+    static bool parse(String const& text, bool& out);
+    // A text of exactly one byte.
+    static bool parse(String const& text, char& out);
+    // Any non-empty text of digits and "+-.AEFINaefin" is accepted; out is the
+    // value of its longest number prefix: "1.5e" -> 1.5, "1-2" -> 1.
+    static bool parse(String const& text, float& out);
+    static bool parse(String const& text, double& out);
+
+    // Dec: an optional '-', digits, optional trailing 'L'/'U' suffixes ("42UL");
+    // a text of exactly "0x" and every hex digit of the type ("0x0000002A" for
+    // int) is read as hexadecimal. Hex: an optional '-', optional "0x", hex
+    // digits, optional suffixes. "-" and "0x" give 0 and true; "+1" is refused.
+    static bool parse(String const& text, signed char& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, short& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, int& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, long& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, long long& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, unsigned char& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, unsigned short& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, unsigned int& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, unsigned long& out, Radix radix = Radix::Dec);
+    static bool parse(String const& text, unsigned long long& out, Radix radix = Radix::Dec);
+
+    // A hexadecimal 32-bit word as written by format(Argb8): "0xFF00FF00".
+    static bool parse(String const& text, math::Argb8& out);
+    static bool parse(String const& text, math::ColorRef& out);
+
+    // parse(*this, out) (decimal for integers), its result ignored; returns *this.
+    String& operator>>(char& out);
+    String& operator>>(bool& out);
+    String& operator>>(signed char& out);
+    String& operator>>(unsigned char& out);
+    String& operator>>(short& out);
+    String& operator>>(unsigned short& out);
+    String& operator>>(int& out);
+    String& operator>>(unsigned int& out);
+    String& operator>>(long& out);
+    String& operator>>(unsigned long& out);
+    String& operator>>(long long& out);
+    String& operator>>(unsigned long long& out);
+    String& operator>>(float& out);
+    String& operator>>(double& out);
 
     // ---- end of parsing ----
 };
@@ -267,10 +462,87 @@ public:
 
 // ---- Free functions: formatting ----
 
+// Appends s's bytes to an fmt memory buffer (or any writer with
+// append(begin, end)) and returns the writer.
+template <class Writer>
+auto operator<<(Writer& w, String s) -> decltype(w.append(s.buf(), s.buf()), w) {
+    w.append(s.buf(), s.buf() + s.len());
+    return w;
+}
+
 // ---- Free functions: parsing ----
 
 } // namespace qv
 
 // ---- Unicode views and iterator ----
+
+namespace qv {
+
+namespace impl {
+
+// Shared part of the two unit views: one counted body holding a unit array.
+template <class Unit>
+class UnitView : public RefersTo<IRefCounted> {
+public:
+    // Number of units, the terminating 0 of a view built from a String included.
+    std::uint64_t len() const;
+    // Unit i; i is not checked.
+    Unit operator[](std::size_t i) const;
+    // The first unit; null for a view of 0 units.
+    Unit const* buf() const;
+    Unit* buf();
+
+protected:
+    explicit UnitView(IRefCounted* b) noexcept : RefersTo<IRefCounted>(b) {}
+};
+
+extern template class UnitView<unsigned short>;
+extern template class UnitView<unsigned int>;
+
+} // namespace impl
+
+// UTF-16 units of a string, shared like a String.
+class String::Utf16 : public impl::UnitView<unsigned short> {
+public:
+    // The units of every code point of s, then one unit 0.
+    explicit Utf16(String s);
+    // n units of 0 to be filled by the caller (no array for n 0).
+    explicit Utf16(unsigned long long n);
+};
+
+// UTF-32 code points of a string, shared like a String.
+class String::Utf32 : public impl::UnitView<unsigned int> {
+public:
+    explicit Utf32(String s);
+    explicit Utf32(unsigned long long n);
+};
+
+// Walks a string once, code point by code point; a value class that keeps
+// the string's body alive. Each invalid byte is one U+FFFD.
+class UnicodeIterator {
+public:
+    explicit UnicodeIterator(String s);
+
+    // Decodes the next code point; false (fields cleared) at the end.
+    bool next();
+    // Clears the current code point.
+    void zero() noexcept;
+
+    // The current code point as zero-terminated UTF-8 bytes, zero-terminated
+    // UTF-16 units, and its value (0 before the first step and at the end).
+    char const* utf8() const noexcept { return m_utf8; }
+    unsigned short const* utf16() const noexcept { return m_utf16; }
+    unsigned int utf32() const noexcept { return m_utf32; }
+
+private:
+    String m_text;
+    std::uint64_t m_length;
+    std::uint64_t m_position = 0;
+    char m_utf8[5] = {};
+    unsigned short m_utf16[3] = {};
+    unsigned int m_utf32 = 0;
+};
+
+} // namespace qv
 
 // ---- end of unicode views ----

@@ -1,0 +1,96 @@
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstring>
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "qv/string.h"
+
+namespace {
+
+double const kValues[] = {3.14159265358979, -0.001, 12345.678, 1e-9, 0.5, 987654321.123456, -42.0, 2.0 / 3.0};
+constexpr int kValueCount = sizeof kValues / sizeof kValues[0];
+
+char const* const kDoubleTexts[] = {"3.14159", "-0.001", "12345.678", "1e-9",
+                                    "0.5", "987654321.123456", "-42", "0.666666666667"};
+char const* const kIntTexts[] = {"0", "42", "-17", "123456", "-2147483648", "2147483647", "99", "65535"};
+constexpr int kTextCount = 8;
+
+void BM_Qv_FormatDouble3(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        qv::String s = qv::String::format(kValues[i], 3);
+        benchmark::DoNotOptimize(s.buf());
+        i = (i + 1) % kValueCount;
+    }
+}
+BENCHMARK(BM_Qv_FormatDouble3);
+
+void BM_Peer_FormatDouble3(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        fmt::memory_buffer buf;
+        fmt::format_to(std::back_inserter(buf), "{:.3f}", kValues[i]);
+        benchmark::DoNotOptimize(buf.data());
+        i = (i + 1) % kValueCount;
+    }
+}
+BENCHMARK(BM_Peer_FormatDouble3);
+
+void BM_Qv_ParseDouble(benchmark::State& state) {
+    qv::String texts[kTextCount];
+    for (int k = 0; k < kTextCount; ++k) texts[k] = qv::String(kDoubleTexts[k], 0);
+    int i = 0;
+    for (auto _ : state) {
+        double d = 0;
+        benchmark::DoNotOptimize(qv::String::parse(texts[i], d));
+        benchmark::DoNotOptimize(d);
+        i = (i + 1) % kTextCount;
+    }
+}
+BENCHMARK(BM_Qv_ParseDouble);
+
+void BM_Peer_ParseDouble(benchmark::State& state) {
+    std::size_t lens[kTextCount];
+    for (int k = 0; k < kTextCount; ++k) lens[k] = std::strlen(kDoubleTexts[k]);
+    int i = 0;
+    for (auto _ : state) {
+        double d = 0;
+        auto r = std::from_chars(kDoubleTexts[i], kDoubleTexts[i] + lens[i], d);
+        benchmark::DoNotOptimize(r.ptr);
+        benchmark::DoNotOptimize(d);
+        i = (i + 1) % kTextCount;
+    }
+}
+BENCHMARK(BM_Peer_ParseDouble);
+
+void BM_Qv_ParseInt(benchmark::State& state) {
+    qv::String texts[kTextCount];
+    for (int k = 0; k < kTextCount; ++k) texts[k] = qv::String(kIntTexts[k], 0);
+    int i = 0;
+    for (auto _ : state) {
+        int v = 0;
+        benchmark::DoNotOptimize(qv::String::parse(texts[i], v));
+        benchmark::DoNotOptimize(v);
+        i = (i + 1) % kTextCount;
+    }
+}
+BENCHMARK(BM_Qv_ParseInt);
+
+void BM_Peer_ParseInt(benchmark::State& state) {
+    std::size_t lens[kTextCount];
+    for (int k = 0; k < kTextCount; ++k) lens[k] = std::strlen(kIntTexts[k]);
+    int i = 0;
+    for (auto _ : state) {
+        int v = 0;
+        auto r = std::from_chars(kIntTexts[i], kIntTexts[i] + lens[i], v);
+        benchmark::DoNotOptimize(r.ptr);
+        benchmark::DoNotOptimize(v);
+        i = (i + 1) % kTextCount;
+    }
+}
+BENCHMARK(BM_Peer_ParseInt);
+
+} // namespace

@@ -1,0 +1,400 @@
+// UTF-8 decoding, the UTF-16/UTF-32 views and the case and order operations.
+//
+// Every walk goes through decodeStep(), so all of them agree on what an
+// invalid byte is: one U+FFFD that consumes exactly that byte.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include <utf8proc.h>
+
+#include "qv/string.h"
+#include "qv/vector.h"
+#include "text/string_body.h"
+
+namespace qv {
+
+namespace impl {
+
+// Body of both views: a counted unit array, built once by the constructor.
+template <class Unit>
+class UnitsBody : public RefCounted {
+public:
+    ds::Vector<Unit> units;
+};
+
+class Utf16 : public UnitsBody<unsigned short> {};
+class Utf32 : public UnitsBody<unsigned int> {};
+
+} // namespace impl
+
+namespace {
+
+constexpr unsigned int kReplacement = 0xFFFD;
+
+// Decodes the code point at p, n > 0 bytes remaining, and returns its byte
+// length. An error (or a zero step, which would never advance) counts as one
+// replacement character of one byte.
+inline std::size_t decodeStep(unsigned char const* p, std::size_t n, unsigned int& cp) {
+    if (p[0] < 0x80) {
+        cp = p[0];
+        return 1;
+    }
+    utf8proc_int32_t c = 0;
+    utf8proc_ssize_t const r = utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(n), &c);
+    if (r <= 0) {
+        cp = kReplacement;
+        return 1;
+    }
+    cp = static_cast<unsigned int>(c);
+    return static_cast<std::size_t>(r);
+}
+
+// Writes the UTF-8 form of a valid code point; returns its byte count.
+inline std::size_t encodeUtf8(unsigned int cp, unsigned char* out) {
+    if (cp < 0x80) {
+        out[0] = static_cast<unsigned char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+// Writes the UTF-16 form of a valid code point; returns its unit count.
+inline std::size_t encodeUtf16(unsigned int cp, unsigned short* out) {
+    if (cp < 0xD800 || (cp >= 0xE000 && cp <= 0xFFFF)) {
+        out[0] = static_cast<unsigned short>(cp);
+        return 1;
+    }
+    out[0] = static_cast<unsigned short>(0xD800 + ((cp - 0x10000) >> 10));
+    out[1] = static_cast<unsigned short>(0xDC00 + (cp & 0x3FF));
+    return 2;
+}
+
+// True when the 8 bytes at p are all ASCII.
+inline bool asciiWord(unsigned char const* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return (w & 0x8080808080808080ULL) == 0;
+}
+
+// Calls f(cp) for every code point of [p, p + n), in order.
+template <class F>
+inline void forEachCodePoint(unsigned char const* p, std::size_t n, F&& f) {
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned int cp;
+        i += decodeStep(p + i, n - i, cp);
+        f(cp);
+    }
+}
+
+inline unsigned char const* bytesOf(String const& s) {
+    return reinterpret_cast<unsigned char const*>(s.buf());
+}
+
+// A growing malloc'd byte buffer that becomes a String's bytes at the end.
+class ByteSink {
+public:
+    // Room for hint bytes and the NUL from the start.
+    explicit ByteSink(std::size_t hint) { grow(hint < 15 ? 16 : hint + 1); }
+    ByteSink(ByteSink const&) = delete;
+    ByteSink& operator=(ByteSink const&) = delete;
+    ~ByteSink() { std::free(m_bytes); }
+
+    // Room for at least k more bytes; returns the write position.
+    unsigned char* room(std::size_t k) {
+        if (m_capacity - m_size < k + 1) grow(2 * (m_size + k + 1));
+        return m_bytes + m_size;
+    }
+    void advance(std::size_t k) { m_size += k; }
+    void putCodePoint(unsigned int cp) { m_size += encodeUtf8(cp, room(4)); }
+    unsigned char* data() { return m_bytes; }
+    std::size_t size() const { return m_size; }
+
+    // Hands the bytes to a new String; the sink is empty afterwards.
+    String take() {
+        unsigned char* bytes = m_bytes;
+        std::size_t const n = m_size;
+        bytes[n] = 0;
+        // Give back a doubling's slack; a failed shrink keeps the block.
+        if (m_capacity - n > n / 4 + 64)
+            if (void* p = std::realloc(bytes, n + 1)) bytes = static_cast<unsigned char*>(p);
+        m_bytes = nullptr;
+        m_size = m_capacity = 0;
+        return impl::adoptString(reinterpret_cast<char*>(bytes), n);
+    }
+
+private:
+    void grow(std::size_t capacity) {
+        void* p = std::realloc(m_bytes, capacity);
+        if (!p) throw std::bad_alloc();
+        m_bytes = static_cast<unsigned char*>(p);
+        m_capacity = capacity;
+    }
+
+    unsigned char* m_bytes = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// Appends the units of one code point to a view's array.
+inline void appendUnits(ds::Vector<unsigned short>& v, unsigned int cp) {
+    unsigned short u[2];
+    std::size_t const k = encodeUtf16(cp, u);
+    v.push_back(u[0]);
+    if (k == 2) v.push_back(u[1]);
+}
+
+inline void appendUnits(ds::Vector<unsigned int>& v, unsigned int cp) { v.push_back(cp); }
+
+// The units of every code point of s, then one unit 0.
+template <class Body>
+Body* unitsOf(String const& s) {
+    Body* body = new Body;
+    auto& units = body->units;
+    std::size_t const n = s.len();
+    unsigned char const* p = bytesOf(s);
+    // Every byte gives at most one unit (a 4-byte sequence gives two), so
+    // this is the only allocation.
+    units.reserve(n + 1);
+    std::size_t i = 0;
+    while (i < n) {
+        if (n - i >= 8 && asciiWord(p + i)) {
+            for (std::size_t k = 0; k < 8; ++k) units.push_back(p[i + k]);
+            i += 8;
+            continue;
+        }
+        unsigned int cp;
+        i += decodeStep(p + i, n - i, cp);
+        appendUnits(units, cp);
+    }
+    units.push_back(0);
+    return body;
+}
+
+template <class Body>
+Body* zeroUnits(unsigned long long n) {
+    using Unit = typename decltype(Body::units)::value_type;
+    Body* body = new Body;
+    if (n > 0) body->units = ds::Vector<Unit>(n, true, Unit(0));
+    return body;
+}
+
+// Per-code-point mapping of s; firstOnly limits it to the first one.
+String mapCodePoints(String const& s, utf8proc_int32_t (*map)(utf8proc_int32_t), bool firstOnly) {
+    std::size_t const n = s.len();
+    ByteSink out(n + n / 8);
+    bool mapping = true;
+    forEachCodePoint(bytesOf(s), n, [&](unsigned int cp) {
+        if (mapping) {
+            cp = static_cast<unsigned int>(map(static_cast<utf8proc_int32_t>(cp)));
+            mapping = !firstOnly;
+        }
+        out.putCodePoint(cp);
+    });
+    return out.take();
+}
+
+// Byte-wise mapping of s; firstOnly limits it to the first byte.
+String mapBytes(String const& s, char (*map)(char), bool firstOnly) {
+    std::size_t const n = s.len();
+    if (n == 0) return String();
+    char const* p = s.buf();
+    ByteSink out(n);
+    unsigned char* dst = out.room(n);
+    std::size_t const mapped = firstOnly ? 1 : n;
+    for (std::size_t i = 0; i < mapped; ++i) dst[i] = static_cast<unsigned char>(map(p[i]));
+    std::memcpy(dst + mapped, p + mapped, n - mapped);
+    out.advance(n);
+    return out.take();
+}
+
+char upperAscii(char c) { return String::toUpper(c); }
+char lowerAscii(char c) { return String::toLower(c); }
+
+} // namespace
+
+// ---- Unit views ----
+
+namespace impl {
+
+template <class Unit>
+std::uint64_t UnitView<Unit>::len() const {
+    return static_cast<UnitsBody<Unit> const*>(body)->units.size();
+}
+
+template <class Unit>
+Unit UnitView<Unit>::operator[](std::size_t i) const {
+    return static_cast<UnitsBody<Unit> const*>(body)->units[i];
+}
+
+template <class Unit>
+Unit const* UnitView<Unit>::buf() const {
+    return static_cast<UnitsBody<Unit> const*>(body)->units.data();
+}
+
+template <class Unit>
+Unit* UnitView<Unit>::buf() {
+    return static_cast<UnitsBody<Unit>*>(body)->units.data();
+}
+
+template class UnitView<unsigned short>;
+template class UnitView<unsigned int>;
+
+} // namespace impl
+
+String::Utf16::Utf16(String s) : UnitView(unitsOf<impl::Utf16>(s)) {}
+String::Utf16::Utf16(unsigned long long n) : UnitView(zeroUnits<impl::Utf16>(n)) {}
+String::Utf32::Utf32(String s) : UnitView(unitsOf<impl::Utf32>(s)) {}
+String::Utf32::Utf32(unsigned long long n) : UnitView(zeroUnits<impl::Utf32>(n)) {}
+
+// A view filled by its caller need not end in 0: read at most its length.
+String::String(Utf16 units) : String(impl::utf16ToString(units.buf(), units.len())) {}
+String::String(Utf32 units) : String(impl::utf32ToString(units.buf(), units.len())) {}
+
+// ---- Iterator ----
+
+UnicodeIterator::UnicodeIterator(String s) : m_text(s), m_length(s.len()) {}
+
+void UnicodeIterator::zero() noexcept {
+    std::memset(m_utf8, 0, sizeof m_utf8);
+    std::memset(m_utf16, 0, sizeof m_utf16);
+    m_utf32 = 0;
+}
+
+bool UnicodeIterator::next() {
+    zero();
+    if (m_position >= m_length) return false;
+    unsigned int cp;
+    m_position += decodeStep(bytesOf(m_text) + m_position, m_length - m_position, cp);
+    m_utf32 = cp;
+    encodeUtf8(cp, reinterpret_cast<unsigned char*>(m_utf8));
+    encodeUtf16(cp, m_utf16);
+    return true;
+}
+
+// ---- String members ----
+
+String::Utf16 String::toUtf16() const { return Utf16(*this); }
+String::Utf32 String::toUtf32() const { return Utf32(*this); }
+
+std::uint64_t String::toUtf16(unsigned short* dst) const {
+    Utf16 const view(*this);
+    if (dst) std::memcpy(dst, view.buf(), view.len() * sizeof(unsigned short));
+    return view.len();
+}
+
+std::uint64_t String::toUtf32(unsigned int* dst) const {
+    Utf32 const view(*this);
+    if (dst) std::memcpy(dst, view.buf(), view.len() * sizeof(unsigned int));
+    return view.len();
+}
+
+std::uint64_t String::ulen() const {
+    std::size_t const n = len();
+    unsigned char const* p = bytesOf(*this);
+    std::uint64_t count = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        if (n - i >= 8 && asciiWord(p + i)) {
+            i += 8;
+            count += 8;
+            continue;
+        }
+        unsigned int cp;
+        i += decodeStep(p + i, n - i, cp);
+        ++count;
+    }
+    return count;
+}
+
+bool String::isValidUtf8() const {
+    std::size_t const n = len();
+    unsigned char const* p = bytesOf(*this);
+    std::size_t i = 0;
+    while (i < n) {
+        if (n - i >= 8 && asciiWord(p + i)) {
+            i += 8;
+            continue;
+        }
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        utf8proc_int32_t c;
+        utf8proc_ssize_t const r = utf8proc_iterate(p + i, static_cast<utf8proc_ssize_t>(n - i), &c);
+        if (r <= 0) return false;
+        i += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+String String::cleanUtf8() const {
+    std::size_t const n = len();
+    if (isValidUtf8()) return impl::makeString(buf(), n);
+    // Each bad byte grows by two, so start a little above the length.
+    ByteSink out(n + n / 8);
+    forEachCodePoint(bytesOf(*this), n, [&](unsigned int cp) { out.putCodePoint(cp); });
+    return out.take();
+}
+
+String String::toUpper(bool ascii) const {
+    return ascii ? mapBytes(*this, upperAscii, false) : mapCodePoints(*this, utf8proc_toupper, false);
+}
+
+String String::toLower(bool ascii) const {
+    return ascii ? mapBytes(*this, lowerAscii, false) : mapCodePoints(*this, utf8proc_tolower, false);
+}
+
+String String::capitalized(bool ascii) const {
+    return ascii ? mapBytes(*this, upperAscii, true) : mapCodePoints(*this, utf8proc_toupper, true);
+}
+
+String String::uncapitalized(bool ascii) const {
+    return ascii ? mapBytes(*this, lowerAscii, true) : mapCodePoints(*this, utf8proc_tolower, true);
+}
+
+String String::reverse(bool ascii) const {
+    std::size_t const n = len();
+    if (n == 0) return String();
+    ByteSink out(n + n / 8);
+    if (ascii) {
+        unsigned char const* p = bytesOf(*this);
+        unsigned char* dst = out.room(n);
+        for (std::size_t i = 0; i < n; ++i) dst[i] = p[n - 1 - i];
+        out.advance(n);
+        return out.take();
+    }
+    // Encode forwards, reverse all bytes, then put each (now backwards)
+    // sequence back in order: the buffer is valid UTF-8, so every sequence
+    // ends at its lead byte after the first reversal.
+    forEachCodePoint(bytesOf(*this), n, [&](unsigned int cp) { out.putCodePoint(cp); });
+    unsigned char* b = out.data();
+    std::size_t const m = out.size();
+    for (std::size_t i = 0, j = m - 1; i < j; ++i, --j) std::swap(b[i], b[j]);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        if ((b[i] & 0xC0) == 0x80) continue;
+        for (std::size_t x = start, y = i; x < y; ++x, --y) std::swap(b[x], b[y]);
+        start = i + 1;
+    }
+    return out.take();
+}
+
+} // namespace qv

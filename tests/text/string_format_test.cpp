@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "qv/math.h"
+#include "qv/string.h"
+
+using qv::String;
+
+namespace {
+
+std::string str(String const& s) { return std::string(s.buf(), s.len()); }
+
+struct Row {
+    String got;
+    char const* want;
+};
+
+void expectRows(std::vector<Row> const& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(str(rows[i].got), rows[i].want) << "row " << i;
+}
+
+TEST(StringFormat, PrintfStyle) {
+    char const* empty = ""; // a variable, so -Wformat does not flag the empty literal
+    expectRows({
+        {String::format(nullptr), ""},
+        {String::format(empty), ""},
+        {String::format("%s", ""), ""},
+        {String::format("a%cb", 0), "a"},
+        {String::format("%d-%s-%.2f", 5, "x", 1.5), "5-x-1.50"},
+        {String::format("%llu", 18446744073709551615ULL), "18446744073709551615"},
+    });
+    std::string big(5000, 'z');
+    EXPECT_EQ(str(String::format("<%s>", big.c_str())), "<" + big + ">");
+}
+
+TEST(StringFormat, BoolAndChar) {
+    expectRows({
+        {String::format(true), "true"},
+        {String::format(false), "false"},
+        {String::format('A'), "A"},
+        {String::format('\0'), ""},
+    });
+}
+
+TEST(StringFormat, DoubleTrimming) {
+    expectRows({
+        {String::format(0.1 + 0.2), "0.3"},
+        {String::format(1.0 / 3.0), "0.333333333333"},
+        {String::format(2.0 / 3.0), "0.666666666667"},
+        {String::format(100.0), "100"},
+        {String::format(-1.5), "-1.5"},
+        {String::format(-0.0), "-0"},
+        {String::format(0.0), "0"},
+        {String::format(1e20), "100000000000000000000"},
+        {String::format(2.5f), "2.5"},
+        {String::format(0.1f), "0.1"},
+        {String::format(1e-6f), "0"},
+        {String::format(1.25, 2), "1.25"},
+        {String::format(1.05, 2), "1"},
+        {String::format(7.01, 2), "7"},
+        {String::format(0.105, 3), "0.1"},
+        {String::format(10.0, 1), "10"},
+        {String::format(0.05, 1), "0.1"},
+        {String::format(2.5, 0), "2"},
+        {String::format(3.5, 0), "4"},
+        {String::format(2.5f, 3), "2.5"},
+        {String::format(1.0 / 0.0), "inf"},
+        {String::format(-1.0 / 0.0), "-inf"},
+    });
+    // The longest text: 309 integer digits and 24 decimals fit the stack buffer.
+    String big = String::format(-1.7976931348623157e308, 24);
+    EXPECT_EQ(big.len(), 310u);
+    EXPECT_EQ(str(big).substr(0, 17), "-1797693134862315");
+}
+
+TEST(StringFormat, DecimalsAreClamped) {
+    for (double x : {1.0 / 3.0, 2.5, -7.125, 1e-30}) {
+        EXPECT_EQ(str(String::format(x, 25)), str(String::format(x, 24))) << x;
+        EXPECT_EQ(str(String::format(x, -3)), str(String::format(x, 0))) << x;
+    }
+}
+
+TEST(StringFormat, Integers) {
+    using R = String::Radix;
+    expectRows({
+        {String::format(static_cast<signed char>(-128)), "-128"},
+        {String::format(static_cast<short>(-32768)), "-32768"},
+        {String::format(0), "0"},
+        {String::format(-42), "-42"},
+        {String::format(static_cast<long long>(INT64_MIN)), "-9223372036854775808"},
+        {String::format(static_cast<unsigned char>(255)), "255"},
+        {String::format(UINT64_MAX), "18446744073709551615"},
+        {String::format(0, R::Hex), "0x0"},
+        {String::format(-1, R::Hex), "0x-1"},
+        {String::format(255, R::Hex), "0xff"},
+        {String::format(-31, R::Hex), "0x-1f"},
+        {String::format(static_cast<signed char>(-128), R::Hex), "0x-80"},
+        {String::format(static_cast<long long>(INT64_MIN), R::Hex), "0x-8000000000000000"},
+        {String::format(255u, R::Hex), "0xFF"},
+        {String::format(0u, R::Hex), "0x0"},
+        {String::format(4294967295u, R::Hex), "0xFFFFFFFF"},
+        {String::format(static_cast<unsigned short>(0xBEEF), R::Hex), "0xBEEF"},
+        {String::format(18446744073709551615ULL, R::Hex), "0xFFFFFFFFFFFFFFFF"},
+        {String::format(255, static_cast<R>(7)), "0xff"},
+        {String::format(255u, static_cast<R>(-1)), "0xFF"},
+    });
+}
+
+// int64_t, uint64_t and size_t are long and unsigned long here.
+TEST(StringFormat, LongForwarding) {
+    expectRows({
+        {String::format(std::int64_t(INT64_MIN)), "-9223372036854775808"},
+        {String::format(std::size_t(42)), "42"},
+        {String::format(std::uint64_t(UINT64_MAX), String::Radix::Hex), "0xFFFFFFFFFFFFFFFF"},
+        {String::format(std::int64_t(-255), String::Radix::Hex), "0x-ff"},
+        {String(std::int64_t(-7)), "-7"},
+        {String(std::size_t(7)), "7"},
+        {String("n=") << std::size_t(3) << std::int64_t(-4), "n=3-4"},
+    });
+}
+
+TEST(StringFormat, Colours) {
+    // The first byte is the least significant.
+    EXPECT_EQ(str(String::format(qv::math::Argb8{{0x00, 0xFF, 0x00, 0xFF}})), "0xFF00FF00");
+    EXPECT_EQ(str(String::format(qv::math::ColorRef{{0x01, 0x00, 0x00, 0x00}})), "0x1");
+    EXPECT_EQ(str(String::format(qv::math::ColorRef{{0x78, 0x56, 0x34, 0x12}})), "0x12345678");
+}
+
+TEST(StringFormat, Seconds) {
+    expectRows({
+        {String::formatSeconds(0, false), "0s"},
+        {String::formatSeconds(0, true), "0"},
+        {String::formatSeconds(5, false), "5s"},
+        {String::formatSeconds(60, false), "1m 0s"},
+        {String::formatSeconds(60, true), "1:0"},
+        {String::formatSeconds(3725, false), "1h 2m 5s"},
+        {String::formatSeconds(3725, true), "1:2:5"},
+        {String::formatSeconds(3600, false), "1h 0m 0s"},
+        {String::formatSeconds(90000, false), "25h 0m 0s"},
+        // Each number is printed as the 32-bit unsigned value that "%u" reads.
+        {String::formatSeconds(3600ULL * (1ULL << 32) + 61, false), "0h 1m 1s"},
+    });
+}
+
+TEST(StringFormat, MilliSeconds) {
+    expectRows({
+        {String::formatMilliSeconds(0, false), "0ms"},
+        {String::formatMilliSeconds(0, true), "0"},
+        {String::formatMilliSeconds(7, false), "7ms"},
+        {String::formatMilliSeconds(1000, false), "1s 0ms"},
+        {String::formatMilliSeconds(61001, false), "1m 1s 1ms"},
+        {String::formatMilliSeconds(61001, true), "1:1:1"},
+        {String::formatMilliSeconds(3723004, false), "1h 2m 3s 4ms"},
+        {String::formatMilliSeconds(3723004, true), "1:2:3:4"},
+    });
+}
+
+TEST(StringFormat, MicroSeconds) {
+    expectRows({
+        {String::formatMicroSeconds(0, false), "0\xCE\xBCs"},
+        {String::formatMicroSeconds(0, true), "0"},
+        {String::formatMicroSeconds(999, false), "999\xCE\xBCs"},
+        {String::formatMicroSeconds(999, true), "999"},
+        {String::formatMicroSeconds(1000, false), "1.0ms"},
+        {String::formatMicroSeconds(4005, false), "4.5ms"},
+        {String::formatMicroSeconds(4050, false), "4.50ms"},
+        {String::formatMicroSeconds(4500, false), "4.500ms"},
+        {String::formatMicroSeconds(4005, true), "4:5"},
+        {String::formatMicroSeconds(2004005, false), "2s 4.5ms"},
+        {String::formatMicroSeconds(62004005, false), "1m 2s 4.5ms"},
+        {String::formatMicroSeconds(3662004005ULL, false), "1h 1m 2s 4.5ms"},
+        {String::formatMicroSeconds(3662004005ULL, true), "1:1:2:4:5"},
+    });
+}
+
+std::string asctimeOf(std::time_t t) {
+    std::tm tm;
+    char buf[64];
+    if (!localtime_r(&t, &tm) || !asctime_r(&tm, buf)) return "";
+    std::string s = buf;
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+TEST(StringFormat, TimeMatchesAsctime) {
+    for (unsigned long long t : {1ULL, 86399ULL, 1000000000ULL, 1767225600ULL, 4102444800ULL}) {
+        String s = String::formatTime(t);
+        EXPECT_EQ(str(s), asctimeOf(static_cast<std::time_t>(t))) << t;
+        EXPECT_NE(s.buf()[s.len() - 1], '\n');
+    }
+}
+
+TEST(StringFormat, TimeZeroIsNow) {
+    std::time_t const before = std::time(nullptr);
+    std::string const got = str(String::formatTime(0));
+    std::time_t const after = std::time(nullptr);
+    EXPECT_TRUE(got == asctimeOf(before) || got == asctimeOf(after)) << got;
+}
+
+// localtime fails for these; asctime(NULL) would crash.
+TEST(StringFormat, TimeOutOfRangeIsEmpty) {
+    EXPECT_EQ(str(String::formatTime(1ULL << 62)), "");
+    EXPECT_EQ(str(String::formatTime(UINT64_MAX)), "");
+}
+
+TEST(StringFormat, NumberConstructorsAndAppends) {
+    expectRows({
+        {String(-5), "-5"},
+        {String(2.5f), "2.5"},
+        {String(0.1), "0.1"},
+        {String(static_cast<signed char>(65)), "65"},
+        {String(static_cast<unsigned char>(200)), "200"},
+        {String(18446744073709551615ULL), "18446744073709551615"},
+        {String("x") << 3.0, "x3"},
+        {String("a") << true << static_cast<signed char>(65) << 'B' << 2.5f << -1LL, "atrue65B2.5-1"},
+        {String() << static_cast<unsigned short>(9) << 10u, "910"},
+    });
+}
+
+TEST(StringFormat, WriterAppend) {
+    fmt::memory_buffer w;
+    w << String("ab") << String() << String("cd");
+    EXPECT_EQ(fmt::to_string(w), "abcd");
+}
+
+// Formatting shares no state: many threads at once give the same texts.
+TEST(StringFormat, ManyThreads) {
+    std::vector<std::thread> threads;
+    std::vector<int> bad(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &bad] {
+            for (int i = 0; i < 2000; ++i) {
+                double x = 0;
+                if (str(String::format(1.5 + t, 3)) != std::to_string(t + 1) + ".5") ++bad[t];
+                if (!String::parse(String::format(0.25 * i, 2), x) || x != 0.25 * i) ++bad[t];
+                if (str(String::format(i, String::Radix::Hex)) != fmt::format("0x{:x}", i)) ++bad[t];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(bad[t], 0) << "thread " << t;
+}
+
+} // namespace

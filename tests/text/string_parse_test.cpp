@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "qv/math.h"
+#include "qv/string.h"
+#include "text/dtoa.h"
+
+using qv::String;
+using R = String::Radix;
+
+namespace {
+
+TEST(StringParse, Bool) {
+    struct {
+        char const* text;
+        bool ok;
+        bool value;
+    } const rows[] = {
+        {"TRUE", true, true}, {" Yes ", true, true}, {"On\n", true, true}, {"1", true, true},
+        {"\tfalse\r", true, false}, {"NO", true, false}, {"off", true, false}, {"0", true, false},
+        {"2", false, false}, {"", false, false}, {"y", false, false}, {"true1", false, false},
+        {"   ", false, false}, {"o n", false, false},
+    };
+    for (auto const& r : rows) {
+        for (bool start : {false, true}) {
+            bool out = start;
+            EXPECT_EQ(String::parse(String(r.text), out), r.ok) << r.text;
+            EXPECT_EQ(out, r.ok ? r.value : start) << r.text; // unchanged on failure
+        }
+    }
+}
+
+TEST(StringParse, Char) {
+    char out = '?';
+    EXPECT_TRUE(String::parse(String("a"), out));
+    EXPECT_EQ(out, 'a');
+    EXPECT_FALSE(String::parse(String(""), out));
+    EXPECT_FALSE(String::parse(String("ab"), out));
+    EXPECT_EQ(out, 'a');
+}
+
+TEST(StringParse, Double) {
+    double const untouched = -777.0;
+    struct {
+        char const* text;
+        bool ok;
+        double value;
+    } const rows[] = {
+        {"1.5", true, 1.5}, {"-2e3", true, -2000.0}, {"+.5", true, 0.5}, {"1.5e", true, 1.5},
+        {"1-2", true, 1.0}, {"-", true, 0.0}, {"e", true, 0.0}, {"5.", true, 5.0},
+        {"0.1", true, 0.1}, {"1e-400", true, 0.0}, {"2.2250738585072011e-308", true, 2.2250738585072011e-308},
+        {"9007199254740993", true, 9007199254740992.0}, // a tie rounds to even
+        {"1,5", false, 0}, {" 1.5", false, 0}, {"1.5 ", false, 0}, {"0x10", false, 0},
+        {"", false, 0}, {"1.5abc", false, 0},
+    };
+    for (auto const& r : rows) {
+        double out = untouched;
+        EXPECT_EQ(String::parse(String(r.text), out), r.ok) << r.text;
+        EXPECT_EQ(out, r.ok ? r.value : untouched) << r.text;
+    }
+    double out = 0;
+    EXPECT_TRUE(String::parse(String("1e999"), out));
+    EXPECT_EQ(out, std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(String::parse(String("-1e999"), out));
+    EXPECT_EQ(out, -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(String::parse(String("inf"), out));
+    EXPECT_TRUE(std::isinf(out));
+    EXPECT_TRUE(String::parse(String("NaN"), out));
+    EXPECT_TRUE(std::isnan(out));
+}
+
+TEST(StringParse, FloatRoundsTheDouble) {
+    float out = 0;
+    EXPECT_TRUE(String::parse(String("0.1"), out));
+    EXPECT_EQ(out, 0.1f);
+    EXPECT_TRUE(String::parse(String("1e60"), out));
+    EXPECT_EQ(out, std::numeric_limits<float>::infinity());
+    out = 3.0f;
+    EXPECT_FALSE(String::parse(String("x"), out));
+    EXPECT_EQ(out, 3.0f);
+}
+
+// Every text that format(double) writes reads back to a value that formats the same.
+TEST(StringParse, DoubleRoundTrip) {
+    for (double x : {0.0, -0.0, 1.0 / 3.0, 123456.789, -1e-7, 6.02214076e23}) {
+        double back = 0;
+        String text = String::format(x, 24);
+        ASSERT_TRUE(String::parse(text, back)) << text.buf();
+        EXPECT_EQ(std::string(String::format(back, 24).buf()), text.buf());
+    }
+}
+
+// strtod's "C" prefix rules, with the end of what was read.
+TEST(DtoaStrtod, PrefixRules) {
+    struct {
+        char const* text;
+        double value;
+        int read;
+    } const rows[] = {
+        {"1.5", 1.5, 3}, {"+2", 2.0, 2}, {"-2.5e1x", -25.0, 6}, {"1.5e", 1.5, 3}, {"1.5e+", 1.5, 3},
+        {"-", 0.0, 0}, {"+-1", 0.0, 0}, {".", 0.0, 0}, {"", 0.0, 0}, {"  \t7", 7.0, 4},
+        {"1e999", HUGE_VAL, 5}, {"-1e999", -HUGE_VAL, 6}, {"infinity!", HUGE_VAL, 8},
+        {"-INF", -HUGE_VAL, 4}, {"0x1.8p1", 3.0, 7}, {"0x10", 16.0, 4}, {"0xg", 0.0, 1},
+        {"0x1p99999", HUGE_VAL, 9}, {"0x1p-99999", 0.0, 10}, {"1,5", 1.0, 1},
+    };
+    for (auto const& r : rows) {
+        char* end = nullptr;
+        double const v = qv::impl::dtoa_strtod(r.text, &end);
+        EXPECT_EQ(v, r.value) << r.text;
+        EXPECT_EQ(end - r.text, r.read) << r.text;
+    }
+    char* end = nullptr;
+    EXPECT_TRUE(std::isnan(qv::impl::dtoa_strtod("nan(123)", &end)));
+    EXPECT_STREQ(end, "");
+}
+
+template <class T>
+struct IntRow {
+    char const* text;
+    bool ok;
+    T value;
+};
+
+template <class T>
+void expectInts(std::vector<IntRow<T>> const& rows, R radix) {
+    for (auto const& r : rows) {
+        T out = T(99);
+        EXPECT_EQ(String::parse(String(r.text), out, radix), r.ok) << r.text;
+        EXPECT_EQ(out, r.ok ? r.value : T(0)) << r.text; // 0 on failure
+    }
+}
+
+TEST(StringParse, IntDecimal) {
+    expectInts<int>({
+        {"42", true, 42}, {"-42", true, -42}, {"42L", true, 42}, {"42u", true, 42},
+        {"42UL", true, 42}, {"+42", false, 0}, {"4 2", false, 0}, {"4.2", false, 0},
+        {"", false, 0}, {"-", true, 0}, {"UL", true, 0}, {"-2147483648", true, INT32_MIN},
+        {"4294967295", true, -1}, {"0x0000002A", true, 42}, {"0x2A", false, 0},
+        {"-0x0000002A", true, 42}, {"0X0000002aUL", true, 42}, {"0x0000002G", false, 0},
+        {" 5", false, 0}, {"5 ", false, 0},
+    }, R::Dec);
+    expectInts<unsigned char>({
+        {"-1", true, 255}, {"300", true, 44}, {"0300", true, 44}, {"255", true, 255},
+        {"0xFF", true, 255}, {"0x00FF", false, 0},
+    }, R::Dec);
+    expectInts<unsigned long long>({
+        {"-1", true, UINT64_MAX}, {"18446744073709551615", true, UINT64_MAX},
+        {"18446744073709551616", true, 0},
+    }, R::Dec);
+    expectInts<long long>({{"-9223372036854775808", true, INT64_MIN}}, R::Dec);
+    expectInts<short>({{"-32768", true, -32768}, {"65535", true, -1}}, R::Dec);
+}
+
+TEST(StringParse, IntHex) {
+    expectInts<signed char>({
+        {"7f", true, 127}, {"0x7f", true, 127}, {"-0x7f", true, -127}, {"FF", true, -1},
+        {"1FF", true, -1}, {"0x", true, 0}, {"-", true, 0}, {"0xL", true, 0}, {"", false, 0},
+    }, R::Hex);
+    expectInts<unsigned int>({
+        {"F", true, 15}, {"FFF", true, 4095}, {"0xg1", false, 0}, {"0x-1f", false, 0},
+        {"0XdeadBEEFul", true, 0xDEADBEEF}, {"123456789", true, 0x23456789},
+    }, R::Hex);
+    // Any radix other than Dec reads hexadecimal.
+    expectInts<int>({{"10", true, 16}}, static_cast<R>(7));
+}
+
+TEST(StringParse, LongForwarding) {
+    std::int64_t i = 1;
+    EXPECT_TRUE(String::parse(String("-9223372036854775808"), i));
+    EXPECT_EQ(i, INT64_MIN);
+    std::size_t u = 1;
+    EXPECT_TRUE(String::parse(String("ff"), u, R::Hex));
+    EXPECT_EQ(u, 255u);
+    EXPECT_FALSE(String::parse(String("x"), u));
+    EXPECT_EQ(u, 0u);
+}
+
+TEST(StringParse, Colours) {
+    qv::math::Argb8 a{};
+    ASSERT_TRUE(String::parse(String("0xFF00FF00"), a));
+    EXPECT_EQ(a.c[0], 0x00); // first byte least significant
+    EXPECT_EQ(a.c[1], 0xFF);
+    EXPECT_EQ(a.c[2], 0x00);
+    EXPECT_EQ(a.c[3], 0xFF);
+    EXPECT_EQ(std::string(String::format(a).buf()), "0xFF00FF00");
+    qv::math::ColorRef c = qv::math::ColorRef::fromWord(0x12345678);
+    EXPECT_TRUE(String::parse(String("abcdef"), c));
+    EXPECT_EQ(c.word(), 0xABCDEFu);
+    EXPECT_FALSE(String::parse(String("0xZZ"), c));
+    EXPECT_EQ(c.word(), 0u); // 0 on failure
+}
+
+TEST(StringParse, StreamForms) {
+    int i = 5;
+    double d = 2.5;
+    String s("nope");
+    s >> i >> d;
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(d, 2.5);
+    String("17") >> i;
+    EXPECT_EQ(i, 17);
+    signed char sc = 0;
+    String("-5") >> sc;
+    EXPECT_EQ(sc, -5);
+    bool b = false;
+    String(" on ") >> b;
+    EXPECT_TRUE(b);
+}
+
+} // namespace
