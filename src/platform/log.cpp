@@ -1,7 +1,6 @@
 #include "qv/log.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -122,25 +121,6 @@ void printConsoleLine(LogType type, String const& text) {
     writeLine("", 0, p, n);
 }
 
-String formatArgs(char const* fmt, va_list args) {
-    // Stand-in for String::formatv until it lands on this branch.
-    if (fmt == nullptr || *fmt == '\0') return String();
-    va_list probe;
-    va_copy(probe, args);
-    int const n = std::vsnprintf(nullptr, 0, fmt, probe);
-    va_end(probe);
-    if (n <= 0) return String();
-    char* buf = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
-    if (buf == nullptr) return String();
-    va_list fill;
-    va_copy(fill, args);
-    std::vsnprintf(buf, static_cast<std::size_t>(n) + 1, fmt, fill);
-    va_end(fill);
-    String result(buf, 0);
-    std::free(buf);
-    return result;
-}
-
 // Calls every subscriber with the message. Must run under the log mutex.
 void deliver(LogState& s, LogType type, char const* text) {
     DeliveryScope scope;
@@ -179,11 +159,11 @@ void logMessage(LogType type, String text) {
     printConsoleLine(type, text);
 }
 
-void logMessagev(LogType type, char const* fmt, va_list args) { logMessage(type, formatArgs(fmt, args)); }
+void logMessagev(LogType type, char const* fmt, va_list args) { logMessage(type, String::formatv(fmt, args)); }
 
 void logMessageTsv(LogType type, char const* fmt, va_list args) {
     String text = String("[", 0) + sys::Time::now().format("%d-%m-%Y %I:%M:%S", true) + "] " +
-                  formatArgs(fmt, args);
+                  String::formatv(fmt, args);
     logMessage(type, text);
 }
 
@@ -221,7 +201,7 @@ void logSeparator() { logMessage(LogType::Custom, repeated('=', 80)); }
 void logBanner(char const* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    String const m = formatArgs(fmt, args);
+    String const m = String::formatv(fmt, args);
     va_end(args);
     auto const n = static_cast<std::int32_t>(m.len());
     String banner;

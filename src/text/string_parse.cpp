@@ -9,14 +9,7 @@
 #include <limits>
 #include <type_traits>
 
-#if __has_include("qv/log.h")
 #include "qv/log.h"
-#define QV_PARSE_WARN ::qv::logWarning
-#else
-#include <cstdio>
-#define QV_PARSE_WARN std::printf // until the log is in
-#endif
-
 #include "qv/math.h"
 #include "qv/string.h"
 #include "text/dtoa.h"
@@ -98,7 +91,7 @@ bool parseIntHex(char const* s, std::size_t len, T& out) {
     }
     out = wrapTo<T>(value, negative);
     if (e - b > numCharsFor<T>(String::Radix::Hex))
-        QV_PARSE_WARN("Narrowed %s to %s (%s).", s, typeName<T>(),
+        logWarning("Narrowed %s to %s (%s).", s, typeName<T>(),
                    String::format(out, String::Radix::Hex).buf());
     return true;
 }
@@ -127,7 +120,7 @@ bool parseIntDec(String const& text, T& out) {
     }
     out = wrapTo<T>(value, negative);
     if (e - b > numCharsFor<T>(String::Radix::Dec))
-        QV_PARSE_WARN("Narrowed %s to %s (%s).", s, typeName<T>(),
+        logWarning("Narrowed %s to %s (%s).", s, typeName<T>(),
                    String::format(out, String::Radix::Dec).buf());
     return true;
 }

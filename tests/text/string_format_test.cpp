@@ -28,10 +28,13 @@ void expectRows(std::vector<Row> const& rows) {
 }
 
 TEST(StringFormat, PrintfStyle) {
-    char const* empty = ""; // a variable, so -Wformat does not flag the empty literal
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"
+    String const fromEmpty = String::format("");
+#pragma GCC diagnostic pop
     expectRows({
         {String::format(nullptr), ""},
-        {String::format(empty), ""},
+        {fromEmpty, ""},
         {String::format("%s", ""), ""},
         {String::format("a%cb", 0), "a"},
         {String::format("%d-%s-%.2f", 5, "x", 1.5), "5-x-1.50"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qv/log.h"
 #include "qv/math.h"
 #include "qv/string.h"
 #include "text/dtoa.h"
@@ -167,6 +168,55 @@ TEST(StringParse, IntHex) {
     }, R::Hex);
     // Any radix other than Dec reads hexadecimal.
     expectInts<int>({{"10", true, 16}}, static_cast<R>(7));
+}
+
+// The log's warnings, seen through a subscriber after the start-up flush.
+std::vector<std::string> g_warnings;
+int g_subscriberKey;
+
+void collectWarnings(void*, qv::LogType level, char const* text) {
+    if (level == qv::LogType::Warning) g_warnings.push_back(text);
+}
+
+template <class T>
+std::vector<std::string> warningsOf(char const* text, R radix) {
+    qv::subscribeLog(&g_subscriberKey, collectWarnings);
+    qv::flushStartupMessages();
+    qv::logNewLine(); // a repeat of the previous message would be dropped
+    g_warnings.clear();
+    T out;
+    EXPECT_TRUE(String::parse(String(text), out, radix)) << text;
+    return g_warnings;
+}
+
+// More digits than the type's largest value has is narrowing, whatever the
+// magnitude; the text is quoted as given, the value as format() writes it.
+TEST(StringParse, NarrowingWarnings) {
+    using W = std::vector<std::string>;
+    struct {
+        std::vector<std::string> got;
+        W want;
+    } const rows[] = {
+        {warningsOf<unsigned char>("0300", R::Dec), W{"Narrowed 0300 to UInt8 (44)."}},
+        {warningsOf<unsigned char>("300", R::Dec), W{}},
+        {warningsOf<signed char>("0127", R::Dec), W{"Narrowed 0127 to Int8 (127)."}},
+        {warningsOf<int>("-00000000042UL", R::Dec), W{"Narrowed -00000000042UL to Int32 (-42)."}},
+        {warningsOf<int>("0x0000002AUL", R::Dec), W{}},
+        {warningsOf<long long>("99999999999999999999", R::Dec),
+         W{"Narrowed 99999999999999999999 to Int64 (7766279631452241919)."}},
+        {warningsOf<std::int64_t>("-99999999999999999999", R::Dec),
+         W{"Narrowed -99999999999999999999 to Int64 (-7766279631452241919)."}},
+        {warningsOf<unsigned long long>("000000000000000000001", R::Dec),
+         W{"Narrowed 000000000000000000001 to UInt64 (1)."}},
+        {warningsOf<signed char>("FF", R::Hex), W{}},
+        {warningsOf<signed char>("1FF", R::Hex), W{"Narrowed 1FF to Int8 (0x-1)."}},
+        {warningsOf<short>("-12345", R::Hex), W{"Narrowed -12345 to Int16 (0x-2345)."}},
+        {warningsOf<unsigned short>("0x10000", R::Hex), W{"Narrowed 0x10000 to UInt16 (0x0)."}},
+        {warningsOf<unsigned int>("123456789", R::Hex), W{"Narrowed 123456789 to UInt32 (0x23456789)."}},
+        {warningsOf<std::uint64_t>("1FFFFFFFFFFFFFFFF", R::Hex),
+         W{"Narrowed 1FFFFFFFFFFFFFFFF to UInt64 (0xFFFFFFFFFFFFFFFF)."}},
+    };
+    for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) EXPECT_EQ(rows[i].got, rows[i].want) << "row " << i;
 }
 
 TEST(StringParse, LongForwarding) {
