@@ -21,12 +21,6 @@
 
 #include "qv/string.h"
 
-#if defined(__GNUC__) || defined(__clang__)
-#define QV_LOG_PRINTF(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
-#else
-#define QV_LOG_PRINTF(fmtIndex, firstArg)
-#endif
-
 namespace qv {
 
 enum class LogType : std::int32_t {
@@ -58,24 +52,24 @@ struct LogEntry {
 void logMessage(LogType type, String text);
 
 // Logs the printf-style text of fmt and its arguments.
-void logMessage(LogType type, char const* fmt, ...) QV_LOG_PRINTF(2, 3);
-void logMessagev(LogType type, char const* fmt, va_list args) QV_LOG_PRINTF(2, 0);
+void logMessage(LogType type, char const* fmt, ...) QV_PRINTF_LIKE(2, 3);
+void logMessagev(LogType type, char const* fmt, va_list args) QV_PRINTF_LIKE(2, 0);
 
 // Logs "[dd-mm-YYYY hh:MM:SS] " (local time, 12-hour clock, no AM/PM mark)
 // followed by the printf-style text. The stamp takes part in the repeat test.
-void logMessageTsv(LogType type, char const* fmt, va_list args) QV_LOG_PRINTF(2, 0);
+void logMessageTsv(LogType type, char const* fmt, va_list args) QV_PRINTF_LIKE(2, 0);
 
-void logInfo(char const* fmt, ...) QV_LOG_PRINTF(1, 2);
-void logWarning(char const* fmt, ...) QV_LOG_PRINTF(1, 2);
-void logError(char const* fmt, ...) QV_LOG_PRINTF(1, 2);
+void logInfo(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
+void logWarning(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
+void logError(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
 // A custom message that begins with "[INFO]", "[WARN]" or "[ERROR]" prints
 // with that tag's colour; any other prints as it is.
-void logCustom(char const* fmt, ...) QV_LOG_PRINTF(1, 2);
+void logCustom(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
 
-void logInfoTs(char const* fmt, ...) QV_LOG_PRINTF(1, 2);
-void logWarningTs(char const* fmt, ...) QV_LOG_PRINTF(1, 2);
-void logErrorTs(char const* fmt, ...) QV_LOG_PRINTF(1, 2);
-void logCustomTs(char const* fmt, ...) QV_LOG_PRINTF(1, 2);
+void logInfoTs(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
+void logWarningTs(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
+void logErrorTs(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
+void logCustomTs(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
 
 // Logs the empty message: prints nothing, but the next message is logged even
 // when it repeats the one before.
@@ -87,7 +81,7 @@ void logSeparator();
 // Logs the formatted text centred in '=' as a custom message:
 // logBanner("abcdefghij") -> 34 '=', " abcdefghij ", 34 '='. Texts over 76
 // bytes get "==== " and " ====".
-void logBanner(char const* fmt, ...) QV_LOG_PRINTF(1, 2);
+void logBanner(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
 
 // Registers cb under key, replacing any callback already there. A null cb
 // unregisters key.

@@ -22,22 +22,6 @@ ErrorRecord& record() {
     return *s_currentErrorInfo;
 }
 
-bool isTrimmed(char c) { return String::isWhitespace(c); }
-
-// The bytes of [p, p + n) without white space at either end.
-String trimmedText(char const* p, std::size_t n) {
-    std::size_t b = 0;
-    while (b < n && isTrimmed(p[b])) ++b;
-    while (n > b && isTrimmed(p[n - 1])) --n;
-    return n > b ? String(p + b, n - b) : String();
-}
-
-String trimmed(String const& s) {
-    std::size_t const n = s.len();
-    if (n == 0 || (!isTrimmed(s.buf()[0]) && !isTrimmed(s.buf()[n - 1]))) return s;
-    return trimmedText(s.buf(), n);
-}
-
 // strerror_r comes in two shapes (XSI returns int, GNU returns the text);
 // these pick the text out of either.
 [[maybe_unused]] char const* errorText(int rc, char const* buf) { return rc == 0 ? buf : ""; }
@@ -51,34 +35,34 @@ void store(std::int64_t code, String caller, String message) {
     r.info.message = message;
 }
 
+// What get takes from the record, under the lock.
+template <class Get>
+auto read(Get get) {
+    ErrorRecord& r = record();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return get(r.info);
+}
+
 } // namespace
 
 ErrorInfo currentError() {
-    ErrorRecord& r = record();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.info;
+    return read([](ErrorInfo const& e) { return e; });
 }
 
 std::int64_t currentErrorCode() {
-    ErrorRecord& r = record();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.info.code;
+    return read([](ErrorInfo const& e) { return e.code; });
 }
 
 String currentErrorMessage() {
-    ErrorRecord& r = record();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.info.message;
+    return read([](ErrorInfo const& e) { return e.message; });
 }
 
 String currentErrorCaller() {
-    ErrorRecord& r = record();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.info.caller;
+    return read([](ErrorInfo const& e) { return e.caller; });
 }
 
 void setCurrentError(long long code, String caller, String message) {
-    store(static_cast<std::int64_t>(code), caller, trimmed(message));
+    store(static_cast<std::int64_t>(code), caller, message.trim(true, true));
 }
 
 void captureCurrentError(String caller) {
@@ -96,7 +80,7 @@ void captureCurrentError(String caller) {
     } else {
         message = String(sys, 0) + " [" + String(loader, 0) + "]";
     }
-    store(static_cast<std::int64_t>(e), caller, trimmed(message));
+    store(static_cast<std::int64_t>(e), caller, message.trim(true, true));
 }
 
 void captureCurrentError(String caller, bool callSucceeded) {

@@ -203,7 +203,8 @@ void logBanner(char const* fmt, ...) {
     va_start(args, fmt);
     String const m = String::formatv(fmt, args);
     va_end(args);
-    auto const n = static_cast<std::int32_t>(m.len());
+    // Unsigned, so that a text of 2 GiB or more cannot turn into a huge pad.
+    std::uint64_t const n = m.len();
     String banner;
     if (n > 76) {
         banner = String("==== ", 0) + m + " ====";

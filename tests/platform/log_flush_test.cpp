@@ -51,6 +51,8 @@ TEST(LogFlush, HandsStartupMessagesOverOnceInOrder) {
             qv::logWarning("b");
             qv::logCustom("c");
             qv::logInfo("c"); // a repeat: neither printed nor stored
+            qv::logMessage(LogType::Error, qv::String()); // empty: neither printed nor stored
+            qv::logMessage(static_cast<LogType>(7), qv::String("high", 0)); // stored, not printed
             printedBefore = capture.text();
         }
         EXPECT_EQ(printedBefore, kInfo + "a\n" + kWarn + "b\n" + "c\n");
@@ -63,8 +65,10 @@ TEST(LogFlush, HandsStartupMessagesOverOnceInOrder) {
             printedByFlush = capture.text();
         }
         EXPECT_EQ(printedByFlush, "");
-        std::vector<Received> const expected = {
-            {&g_keyA, LogType::Info, "a"}, {&g_keyA, LogType::Warning, "b"}, {&g_keyA, LogType::Custom, "c"}};
+        std::vector<Received> const expected = {{&g_keyA, LogType::Info, "a"},
+                                                {&g_keyA, LogType::Warning, "b"},
+                                                {&g_keyA, LogType::Custom, "c"},
+                                                {&g_keyA, static_cast<LogType>(7), "high"}};
         EXPECT_EQ(g_received, expected);
     });
 }
