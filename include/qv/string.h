@@ -267,6 +267,60 @@ public:
 
     // ---- Text transformations ----
 
+    // Words split at lower-to-upper changes ("myName" -> "My Name"), runs of
+    // spaces collapsed and the first letter of each word upper-cased; nothing
+    // is lower-cased. The flag is not read.
+    String titleCased(bool = false) const;
+    // As titleCased, but only the first letter is upper-cased:
+    // "myName isHere" -> "My Name is Here". The flag is not read.
+    String sentenceCased(bool = false) const;
+    // word when n is 1, else word + "s"; "" for a null or empty word. Floating
+    // values count as 1 when they round (halves away from zero) to 1.
+    static String pluralize(char const* word, long long n);
+    static String pluralize(char const* word, signed char n);
+    static String pluralize(char const* word, unsigned char n);
+    static String pluralize(char const* word, int n);
+    static String pluralize(char const* word, unsigned int n);
+    static String pluralize(char const* word, long n);
+    static String pluralize(char const* word, unsigned long n);
+    static String pluralize(char const* word, unsigned long long n);
+    static String pluralize(char const* word, float n);
+    static String pluralize(char const* word, double n);
+    String pluralize(long long n) const;
+    String pluralize(signed char n) const;
+    String pluralize(unsigned char n) const;
+    String pluralize(int n) const;
+    String pluralize(unsigned int n) const;
+    String pluralize(long n) const;
+    String pluralize(unsigned long n) const;
+    String pluralize(unsigned long long n) const;
+    String pluralize(float n) const;
+    String pluralize(double n) const;
+    // A backslash before every '"' and '\\'.
+    String escape() const;
+    // Backslash + '\\' or '"' becomes that second byte; other backslashes stay.
+    String unescape() const;
+    // Selected bytes as "\xHH" (uppercase digits): with all, every byte outside
+    // 0x20..0x7E plus '"' and '\\'; without, only '\n', '\r', '"' and '\\'.
+    // The second flag is not read.
+    String escapeHex(bool all = false, bool = false) const;
+    // "\xHH" (either case) becomes the byte; a "\x" without two digits becomes
+    // "Xx": "\xZZ" -> "XxZZ".
+    String unescapeHex() const;
+    // The text without // and /* */ comments outside double-quoted strings;
+    // line breaks stay. "/*/" is a whole comment.
+    String stripComments() const;
+    // True when text is not null and matches [A-Za-z_][A-Za-z0-9_]*.
+    static bool isSimpleCID(char const* text);
+    bool isSimpleCID() const;
+    // This string when it is an identifier; else "_" before a leading
+    // non-letter and every other byte '_': "9lives" -> "_9lives". An empty
+    // string gives fallback made an identifier, or "unnamed".
+    String toSimpleCID(String fallback = String()) const;
+    // The text without every byte found in chars (ASCII case folded when
+    // ignoreCase).
+    String removeAny(String chars, bool ignoreCase = false) const;
+
     // ---- end of text transformations ----
 
     // ---- Unicode and case mapping ----
