@@ -98,6 +98,15 @@ public:
 
     // ---- Natural-order sorting ----
 
+    // Sorts this list's body in place (every copy sees it), ascending by
+    // compareNatural, or by compareNoCase when noCase is set; the first flag
+    // is not read. Names that compare as 0 may end in any order. Since
+    // compareNatural is not transitive ("a2" < "a10" < "a1b" < "a2"), such
+    // lists come out in some order, but always whole.
+    void sort(bool first, bool noCase);
+    // A sorted dup(); this list keeps its order.
+    StringVector sorted(bool first, bool noCase) const;
+
     // ---- end of natural-order sorting ----
 
 private:

@@ -4,6 +4,7 @@
 // invalid byte is: one U+FFFD that consumes exactly that byte.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -153,47 +154,47 @@ private:
     std::size_t m_capacity = 0;
 };
 
-// Appends the units of one code point to a view's array.
-inline void appendUnits(ds::Vector<unsigned short>& v, unsigned int cp) {
-    unsigned short u[2];
-    std::size_t const k = encodeUtf16(cp, u);
-    v.push_back(u[0]);
-    if (k == 2) v.push_back(u[1]);
+// Writes the units of one code point; returns how many.
+inline std::size_t putUnits(unsigned short* out, unsigned int cp) { return encodeUtf16(cp, out); }
+inline std::size_t putUnits(unsigned int* out, unsigned int cp) {
+    *out = cp;
+    return 1;
 }
-
-inline void appendUnits(ds::Vector<unsigned int>& v, unsigned int cp) { v.push_back(cp); }
 
 // The units of every code point of s, then one unit 0.
 template <class Body>
 Body* unitsOf(String const& s) {
-    Body* body = new Body;
-    auto& units = body->units;
+    using Unit = typename decltype(Body::units)::value_type;
+    std::unique_ptr<Body> body(new Body);
     std::size_t const n = s.len();
     unsigned char const* p = bytesOf(s);
-    // Every byte gives at most one unit (a 4-byte sequence gives two), so
-    // this is the only allocation.
-    units.reserve(n + 1);
-    std::size_t i = 0;
+    // Every byte gives at most one unit (a 4-byte sequence gives two), so the
+    // units are written straight into an array of n + 1.
+    body->units = ds::Vector<Unit>(n + 1, false);
+    Unit* out = body->units.data();
+    std::size_t i = 0, k = 0;
     while (i < n) {
         if (n - i >= 8 && asciiWord(p + i)) {
-            for (std::size_t k = 0; k < 8; ++k) units.push_back(p[i + k]);
+            for (std::size_t j = 0; j < 8; ++j) out[k + j] = p[i + j];
             i += 8;
+            k += 8;
             continue;
         }
         unsigned int cp;
         i += decodeStep(p + i, n - i, cp);
-        appendUnits(units, cp);
+        k += putUnits(out + k, cp);
     }
-    units.push_back(0);
-    return body;
+    out[k++] = 0;
+    if (k < n + 1) body->units.resize(k);  // one copy into an exact array
+    return body.release();
 }
 
 template <class Body>
 Body* zeroUnits(unsigned long long n) {
     using Unit = typename decltype(Body::units)::value_type;
-    Body* body = new Body;
+    std::unique_ptr<Body> body(new Body);
     if (n > 0) body->units = ds::Vector<Unit>(n, true, Unit(0));
-    return body;
+    return body.release();
 }
 
 // Per-code-point mapping of s; firstOnly limits it to the first one.

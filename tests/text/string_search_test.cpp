@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qv/string.h"
+#include "qv/string_vector.h"
+#include "text/string_body.h"
+
+using qv::String;
+
+namespace {
+
+std::string bytes(String const& s) { return std::string(s.buf(), s.len()); }
+bool sameBody(String const& a, String const& b) { return qv::impl::sameBody(a, b); }
+
+std::vector<std::string> items(qv::StringVector const& v) {
+    std::vector<std::string> out;
+    for (String const& s : v) out.push_back(bytes(s));
+    return out;
+}
+
+} // namespace
+
+TEST(StringFind, Bytes) {
+    struct Row {
+        char const* text;
+        char c;
+        bool ignoreCase;
+        std::size_t start;
+        int expected;
+    };
+    Row const rows[] = {
+        {"abcb", 'b', false, 0, 1}, {"abcb", 'b', false, 2, 3}, {"abcb", 'b', false, 4, -1},
+        {"abcb", 'B', true, 0, 1},  {"abcb", 'B', false, 0, -1}, {"abcb", '\0', false, 0, -1},
+        {"", 'a', false, 0, -1},    {"a\xC3\xA9", '\xA9', true, 0, 2},
+    };
+    for (Row const& r : rows)
+        EXPECT_EQ(String(r.text).find(r.c, r.ignoreCase, r.start), r.expected) << r.text << " " << r.c;
+}
+
+TEST(StringFind, Substrings) {
+    struct Row {
+        char const* text;
+        char const* needle;
+        bool ignoreCase;
+        std::size_t start;
+        int expected;
+    };
+    Row const rows[] = {
+        {"abc", "", false, 0, -1},    {"", "", false, 0, -1},      {"abc", "abc", false, 0, 0},
+        {"ab", "bc", false, 0, -1},   {"xabab", "ab", false, 2, 3}, {"xabab", "AB", true, 0, 1},
+        {"xabab", "AB", false, 0, -1}, {"abc", "c", false, 3, -1},  {"aaab", "aab", false, 0, 1},
+        {"abc", "abcd", false, 0, -1},
+    };
+    for (Row const& r : rows)
+        EXPECT_EQ(String(r.text).find(String(r.needle), r.ignoreCase, r.start), r.expected)
+            << r.text << " / " << r.needle;
+}
+
+TEST(StringRfind, Bytes) {
+    EXPECT_EQ(String("abcb").rfind('b', false, 0), 3);
+    EXPECT_EQ(String("abcb").rfind('b', false, 1), 1);
+    EXPECT_EQ(String("abcb").rfind('b', false, 4), -1);
+    EXPECT_EQ(String("abcB").rfind('b', true), 3);
+    EXPECT_EQ(String("abc").rfind('\0'), -1);
+    EXPECT_EQ(String().rfind('a'), -1);
+}
+
+TEST(StringRfind, Substrings) {
+    struct Row {
+        char const* text;
+        char const* needle;
+        bool ignoreCase;
+        std::size_t offset;
+        int expected;
+    };
+    Row const rows[] = {
+        {"abab", "ab", false, 0, 2}, {"abab", "ab", false, 1, 2}, {"abab", "ab", false, 2, 0},
+        {"abab", "AB", true, 0, 2},  {"abab", "", false, 0, -1},  {"", "a", false, 0, -1},
+        {"abab", "ab", false, 4, -1},
+        // A needle longer than the text: no candidate, nothing read past the end.
+        {"ab", "abc", false, 0, -1}, {"a", "abcdefgh", true, 0, -1},
+    };
+    for (Row const& r : rows)
+        EXPECT_EQ(String(r.text).rfind(String(r.needle), r.ignoreCase, r.offset), r.expected)
+            << r.text << " / " << r.needle << " " << r.offset;
+}
+
+TEST(StringContains, EdgesAndEnds) {
+    String abc("abc"), e;
+    EXPECT_FALSE(abc.startsWith(""));
+    EXPECT_FALSE(abc.endsWith(""));
+    EXPECT_FALSE(abc.contains(""));
+    EXPECT_FALSE(e.startsWith(""));
+    EXPECT_FALSE(e.endsWith(""));
+    EXPECT_FALSE(e.contains(""));
+    EXPECT_TRUE(abc.startsWith("AB", true));
+    EXPECT_FALSE(abc.startsWith("AB", false));
+    EXPECT_TRUE(abc.endsWith("bc", false));
+    EXPECT_TRUE(abc.endsWith("BC", true));
+    EXPECT_FALSE(abc.endsWith("abcd", false));
+    EXPECT_FALSE(abc.startsWith("abcd", false));
+    EXPECT_TRUE(abc.contains('c'));
+    EXPECT_TRUE(abc.contains('C', true));
+    EXPECT_FALSE(abc.contains('\0'));
+    EXPECT_TRUE(abc.contains("bc"));
+    EXPECT_TRUE(String("abab").endsWith("ab"));
+}
+
+TEST(StringSlice, Table) {
+    String abc("abc");
+    EXPECT_EQ(bytes(abc.substring(1, 100)), "bc");
+    EXPECT_EQ(bytes(abc.substring(1, SIZE_MAX)), "bc");
+    EXPECT_EQ(bytes(abc.substring(1)), "bc");
+    EXPECT_EQ(bytes(abc.substring(5, 1)), "");
+    EXPECT_EQ(bytes(abc.substring(0, 2)), "ab");
+    EXPECT_EQ(bytes(abc.left(10)), "abc");
+    EXPECT_EQ(bytes(abc.left(1)), "a");
+    EXPECT_EQ(bytes(abc.right(2)), "bc");
+    EXPECT_EQ(bytes(abc.right(0)), "");
+    EXPECT_EQ(bytes(abc.right(9)), "abc");
+    EXPECT_FALSE(sameBody(abc.left(10), abc));
+}
+
+TEST(StringSlice, ToAndFrom) {
+    struct Row {
+        char c;
+        bool inclusive;
+        char const* toFirst;
+        char const* toLast;
+        char const* fromFirst;
+        char const* fromLast;
+    };
+    Row const rows[] = {
+        {'/', false, "a", "a/b", "b/c", "c"},
+        {'/', true, "a/", "a/b/", "/b/c", "/c"},
+        {'|', false, "", "", "", ""},
+        {'|', true, "", "", "", ""},
+    };
+    String s("a/b/c");
+    for (Row const& r : rows) {
+        EXPECT_EQ(bytes(s.toFirst(r.c, r.inclusive)), r.toFirst);
+        EXPECT_EQ(bytes(s.toLast(r.c, r.inclusive)), r.toLast);
+        EXPECT_EQ(bytes(s.fromFirst(r.c, r.inclusive)), r.fromFirst);
+        EXPECT_EQ(bytes(s.fromLast(r.c, r.inclusive)), r.fromLast);
+    }
+    EXPECT_EQ(bytes(String("abc").toFirst('a', false)), "");
+    EXPECT_EQ(bytes(String("abc").fromLast('c', false)), "");
+    EXPECT_EQ(bytes(String("abc").toFirst('A', false)), "");
+}
+
+TEST(StringTrim, Whitespace) {
+    EXPECT_EQ(bytes(String(" \t x \r\n").trim(true, true)), "x");
+    EXPECT_EQ(bytes(String("   ").trim(true, true)), "");
+    EXPECT_EQ(bytes(String(" x ").trimStart()), "x ");
+    EXPECT_EQ(bytes(String(" x ").trimEnd()), " x");
+    EXPECT_EQ(bytes(String("\vx\v").trim()), "\vx\v");
+    String s(" x ");
+    String same = s.trim(false, false);
+    EXPECT_EQ(bytes(same), " x ");
+    EXPECT_FALSE(sameBody(same, s));
+}
+
+TEST(StringTrim, Sets) {
+    String s("//a//");
+    EXPECT_EQ(bytes(s.trimCharsStart("/")), "a");
+    EXPECT_EQ(bytes(s.trimCharsEnd("/")), "//a");
+    EXPECT_EQ(bytes(String("//a..").trimChars("/", ".")), "a");
+    EXPECT_EQ(bytes(String("xyx").trimChars("xy", "")), "");
+    EXPECT_EQ(bytes(String("ab12").trimCharsEnd("0123456789")), "ab");
+    EXPECT_EQ(bytes(String("ab").trimChars("", "")), "ab");
+}
+
+TEST(StringReplace, Substrings) {
+    struct Row {
+        char const* text;
+        char const* from;
+        char const* to;
+        bool repeat;
+        bool ignoreCase;
+        char const* expected;
+    };
+    Row const rows[] = {
+        {"aaa", "a", "b", false, false, "bbb"},
+        {"aaa", "aa", "b", false, false, "ba"},
+        {"aaaa", "aa", "a", true, false, "a"},
+        {"a", "a", "aa", true, false, "aa"},
+        {"aAb", "A", "x", false, true, "xxb"},
+        {"a;b;c", ";", ", ", true, false, "a, b, c"},
+        {"abc", "x", "y", true, false, "abc"},
+        {"abab", "ab", "", true, false, ""},
+        {"aaab", "ab", "bb", true, false, "bbbb"},
+    };
+    for (Row const& r : rows)
+        EXPECT_EQ(bytes(String(r.text).replace(r.from, r.to, r.repeat, r.ignoreCase)), r.expected)
+            << r.text << " " << r.from << "->" << r.to;
+}
+
+TEST(StringReplace, SharesOrRenews) {
+    String s("abc");
+    EXPECT_TRUE(sameBody(s.replace("a", "a", true, false), s));
+    EXPECT_TRUE(sameBody(s.replace("A", "A", true, true), s));
+    EXPECT_TRUE(sameBody(s.replace("", "x"), s));
+    EXPECT_TRUE(sameBody(s.replace("abcd", "x"), s));
+    String e;
+    EXPECT_FALSE(sameBody(e.replace("a", "b"), e));
+}
+
+// Each pass rebuilds the pattern ("aab" -> "abbaa" -> "bbaabaa" ...): the
+// passes are bounded instead of running for ever.
+TEST(StringReplace, GrowingRepeatTerminates) {
+    String r = String("aab").replace("ab", "bbaa", true, false);
+    EXPECT_GT(r.len(), 3u);
+    EXPECT_LE(r.len(), 3u + 2u * 4u);
+}
+
+TEST(StringReplace, Bytes) {
+    struct Row {
+        char const* text;
+        char from;
+        char to;
+        bool repeat;
+        bool ignoreCase;
+        char const* expected;
+    };
+    Row const rows[] = {
+        {"banana", 'a', 'b', false, false, "bbnbnb"}, {"banana", 'a', '\0', false, false, "bnn"},
+        {"aA", 'A', 'x', false, true, "xx"},          {"aA", 'a', 'a', true, true, "aa"},
+        {"aA", 'a', 'A', true, true, "AA"},           {"abc", '\0', 'x', true, false, "abc"},
+        {"", 'a', 'b', true, false, ""},
+    };
+    for (Row const& r : rows)
+        EXPECT_EQ(bytes(String(r.text).replace(r.from, r.to, r.repeat, r.ignoreCase)), r.expected) << r.text;
+    EXPECT_EQ(bytes(String("bAnana").remove('a', true)), "bnn");
+}
+
+TEST(StringRemove, FirstLastAll) {
+    String s("xabyab");
+    EXPECT_EQ(bytes(s.removeFirst("ab", false)), "xyab");
+    EXPECT_EQ(bytes(s.removeLast("ab", false)), "xaby");
+    EXPECT_EQ(bytes(s.remove("ab", false, false)), "xy");
+    EXPECT_EQ(bytes(s.removeFirst("AB", true)), "xyab");
+    EXPECT_TRUE(sameBody(s.removeFirst("zz"), s));
+    EXPECT_TRUE(sameBody(s.removeLast(""), s));
+    EXPECT_EQ(bytes(String("ab").removeFirst("ab")), "");
+}
+
+TEST(StringSplit, Table) {
+    struct Row {
+        char const* text;
+        char sep;
+        bool ignoreCase;
+        std::vector<std::string> expected;
+    };
+    Row const rows[] = {
+        {"a,b", ',', false, {"a", "b"}},
+        {",a,,b,", ',', false, {"a", "b"}},
+        {",", ',', false, {}},
+        {",,,", ',', false, {}},
+        {"", ',', false, {""}},
+        {"abc", ',', false, {"abc"}},
+        {"aXbxc", 'x', true, {"a", "b", "c"}},
+        {"aXbxc", 'x', false, {"aXb", "c"}},
+        {"ab", '\0', false, {"a", "b"}},
+    };
+    for (Row const& r : rows) {
+        EXPECT_EQ(items(String(r.text).split(r.sep, true, r.ignoreCase)), r.expected) << r.text;
+        EXPECT_EQ(items(String(r.text).split(r.sep, false, r.ignoreCase)), r.expected) << r.text;
+    }
+    String e;
+    EXPECT_TRUE(sameBody(e.split(',')[0], e));
+}
