@@ -216,7 +216,8 @@ TEST(StringAssign, RebindsAndKeepsSelfAssignmentAlive) {
     EXPECT_EQ(bytes(copy), "abc");
     s = 'q';
     EXPECT_EQ(bytes(s), "q");
-    s = s;
+    String& alias = s;
+    s = alias;
     EXPECT_EQ(bytes(s), "q");
     String moved("m");
     s = std::move(moved);
@@ -331,5 +332,5 @@ TEST(StringChars, Table) {
 TEST(StringHash, PureFunctionOfTheBytes) {
     EXPECT_EQ(qv::hash("abc", 3), qv::hash(std::string("abc").c_str(), 3));
     EXPECT_NE(qv::hash("abc", 3), qv::hash("abd", 3));
-    EXPECT_EQ(String("abc").hash(), String("xabc" + 1).hash());
+    EXPECT_EQ(String("abc").hash(), String(&"xabc"[1]).hash());
 }
