@@ -354,8 +354,10 @@ public:
     // ---- end of unicode ----
 
     // ---- Formatting ----
-    // Texts are ASCII and never depend on the process locale. Results are new
-    // Strings; nothing here logs or fails beyond returning an empty String.
+    // Number, duration and time texts are ASCII and never depend on the
+    // process locale, which nothing here reads or changes (only the printf-style
+    // format/formatv follow it, as printf does). Results are new Strings;
+    // nothing here logs or fails beyond returning an empty String. Any thread.
 
 #ifndef QV_PRINTF_LIKE
 #if defined(__GNUC__) || defined(__clang__)
@@ -462,7 +464,8 @@ public:
     // On failure bool, char, float and double outputs stay unchanged and
     // integer and colour outputs are 0. Integers never fail on size: they wrap
     // to the type's width and log a warning when the number has more digits
-    // than the type's largest value ("Narrowed 0300 to UInt8 (44).").
+    // than the type's largest value ("Narrowed 0300 to UInt8 (44)."). No parse
+    // reads the process locale or takes a lock; any thread may call them.
 
     // "true", "yes", "on", "1" and "false", "no", "off", "0", ignoring ASCII
     // case and surrounding spaces, tabs and line breaks.
