@@ -138,12 +138,12 @@ public:
     static int compareNoCase(char const* a, char const* b);
 
     // printf-style text; empty when the format is null, empty or fails.
-    static StringIO format(char const* fmt, ...);
-    static StringIO formatv(char const* fmt, va_list args);
+    static StringIO format(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
+    static StringIO formatv(char const* fmt, va_list args) QV_PRINTF_LIKE(1, 0);
     // Appends format(fmt, ...); printLn then appends '\n' (even after an
     // empty format).
-    StringIO& print(char const* fmt, ...);
-    StringIO& printLn(char const* fmt, ...);
+    StringIO& print(char const* fmt, ...) QV_PRINTF_LIKE(2, 3);
+    StringIO& printLn(char const* fmt, ...) QV_PRINTF_LIKE(2, 3);
 
     bool startsWith(char c) const { return m_length != 0 && text()[0] == c; }
     bool endsWith(char c) const { return m_length != 0 && text()[m_length - 1] == c; }

@@ -2,6 +2,7 @@
 // and the rendering of typed buffer views.
 #include "qv/stringio.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -27,12 +28,20 @@ std::uint64_t measure(char const* text, unsigned long n) {
 // Room for any number text: a double with 24 decimals is at most ~335 bytes.
 constexpr std::size_t kNumberTextMax = 512;
 
-// x in fixed notation with `decimals` digits (clamped to 0..24), then trimmed
-// as String::format(double, int) trims: the last digit goes when the one
-// before it is 0, then trailing zeros and a bare point. Returns the length.
+// The fixed-notation text of x with `decimals` digits (clamped to 0..24),
+// then trimmed as String::format(double, int) trims: the last digit goes when
+// the one before it is 0, then trailing zeros and a bare point go. The two
+// counts the builder uses have compiled patterns. Returns the length.
 std::size_t formatTrimmed(char* out, double x, int decimals) {
     int const n = decimals < 0 ? 0 : (decimals > 24 ? 24 : decimals);
-    char* const end = fmt::format_to(out, FMT_STRING("{:.{}f}"), x, n);
+    char* end;
+    if (n == 6) {
+        end = fmt::format_to(out, FMT_COMPILE("{:.6f}"), x);
+    } else if (n == 12) {
+        end = fmt::format_to(out, FMT_COMPILE("{:.12f}"), x);
+    } else {
+        end = fmt::format_to(out, FMT_STRING("{:.{}f}"), x, n);
+    }
     std::size_t len = static_cast<std::size_t>(end - out);
     if (len == 0) {
         std::memcpy(out, "0.0", 3);
@@ -495,7 +504,7 @@ void StringIO::appendRendering(BufRef view, bool compress) {
                 if (!first) tmp[k++] = ' ';
                 first = false;
                 k += componentText<kElem>(tmp + k, elem + j * compSize);
-                append(tmp, k, false);
+                appendBytes(tmp, k);
             }
         }
     };

@@ -101,6 +101,25 @@ TEST(StringIO, ConstructorsTable) {
     }
 }
 
+// Numbers come out exactly as String::format writes them.
+TEST(StringIO, NumbersMatchStringFormat) {
+    double const values[] = {0.0, -0.0, 0.1, 0.5, 1.05, 2.5, -1.5, 1.0 / 3.0, 2.0 / 3.0, 100.0, 1e20, 1e-7,
+                             123456.789, -987654321.125, 0.30000000000000004, 1e300, 5e-324,
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::nan("")};
+    for (double v : values) {
+        EXPECT_EQ(str(StringIO(v)), qv::String::format(v).buf()) << v;
+        float const f = static_cast<float>(v);
+        EXPECT_EQ(str(StringIO(f)), qv::String::format(f).buf()) << f;
+        StringIO s;
+        s << v << ' ' << f;
+        EXPECT_EQ(str(s), std::string(qv::String::format(v).buf()) + " " + qv::String::format(f).buf());
+    }
+    long long const ints[] = {0, 1, -1, 127, -128, 65535, std::numeric_limits<long long>::min(),
+                              std::numeric_limits<long long>::max()};
+    for (long long v : ints) EXPECT_EQ(str(StringIO(v)), qv::String::format(v).buf()) << v;
+}
+
 TEST(StringIO, CopiesAreDeepAndStopAtNul) {
     StringIO a("0123456789012345678901234567890123456789");
     StringIO b(a);
@@ -155,7 +174,8 @@ TEST(StringIO, SeekAtOrPastTheEndChangesNothing) {
 
 TEST(StringIO, AssignmentsTable) {
     StringIO s("0123456789012345678901234567890123456789");
-    s = s; // self
+    StringIO const& same = s;
+    s = same; // self
     EXPECT_EQ(str(s), "0123456789012345678901234567890123456789");
     s = s.buf() + 5; // a pointer into the own text
     EXPECT_EQ(str(s), "56789012345678901234567890123456789");
@@ -218,10 +238,13 @@ TEST(StringIO, StartsAndEndsWith) {
 TEST(StringIO, Formatting) {
     EXPECT_EQ(str(StringIO::format("%d-%s", 7, "x")), "7-x");
     EXPECT_TRUE(StringIO::format(nullptr).isEmpty());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-zero-length"
     EXPECT_TRUE(StringIO::format("").isEmpty());
-    EXPECT_EQ(str(StringIO::format("a%cb", 0)), "a");
     StringIO s("x");
     s.printLn("");
+#pragma GCC diagnostic pop
+    EXPECT_EQ(str(StringIO::format("a%cb", 0)), "a");
     EXPECT_EQ(str(s), "x\n");
     s.print("%03d", 5).printLn("%s", "!");
     EXPECT_EQ(str(s), "x\n005!\n");
