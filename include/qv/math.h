@@ -10,9 +10,10 @@
 // by less than 1e-5f, double components by less than 1e-12, all others when
 // identical. AabbT compares its first 3 components only, ObbT its first 16
 // (its leading 4x4 matrix); Argb8 and ColorRef compare their whole 32-bit word.
-// A NaN component never compares equal. The tolerance is absolute and not
-// transitive. Nothing here fails or allocates; values are plain data, safe to
-// share between threads as any other plain data.
+// A NaN component never compares equal (not even to itself); identical
+// components, infinities included, always do. The tolerance is absolute and
+// the relation is not transitive. Nothing here fails or allocates; values are
+// plain data, safe to share between threads as any other plain data.
 #pragma once
 
 #include <cmath>
@@ -30,14 +31,15 @@ inline constexpr double kDoubleTolerance = 1e-12;
 
 // Written as "equal only when the difference is below the tolerance", so that
 // a NaN on either side compares unequal instead of equal to everything.
-// Identical values are equal first, so an infinity equals itself (its
-// difference would be NaN); for finite values that changes nothing.
+// Identical values are equal as well, so an infinity equals itself (its
+// difference is NaN); for finite values that adds nothing. The tolerance test
+// comes first: it decides almost every comparison on its own.
 template <class T>
 inline bool componentEqual(T a, T b) noexcept {
     if constexpr (std::is_same_v<T, float>) {
-        return a == b || std::fabs(b - a) < kFloatTolerance;
+        return std::fabs(b - a) < kFloatTolerance || a == b;
     } else if constexpr (std::is_same_v<T, double>) {
-        return a == b || std::fabs(b - a) < kDoubleTolerance;
+        return std::fabs(b - a) < kDoubleTolerance || a == b;
     } else {
         return a == b;
     }

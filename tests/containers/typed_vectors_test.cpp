@@ -1,15 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <type_traits>
 
 #include "qv/typed_vectors.h"
+
+// Live heap blocks of this test program, to watch bodies and arrays come and go.
+namespace {
+std::atomic<long> g_liveBlocks{0};
+}
+
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    ++g_liveBlocks;
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    --g_liveBlocks;
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -95,6 +119,14 @@ void checkClassViews(std::string const& name, int& seen) {
 
     V filled(3, true, T{});
     expectView(filled, filled.data(), row.code, 3, row.stride, name + " three");
+
+    // What a consumer makes of these views.
+    BufRef::Layout out{};
+    EXPECT_EQ(BufRef(none).checkView(out), BufRef::Check::NullPtr) << name;
+    EXPECT_EQ(BufRef(emptyList).checkView(out), BufRef::Check::ZeroCount) << name;
+    EXPECT_EQ(BufRef(filled).checkView(out),
+              row.code == BufRef::Null ? BufRef::Check::ZeroElemSize : BufRef::Check::Ok)
+        << name;
     filled.clear();
     expectView(filled, nullptr, row.code, 0, row.stride, name + " cleared");
 }
@@ -239,10 +271,44 @@ TEST(TypedVectorSharing, CopiesShareOneBody) {
     EXPECT_EQ(BufRef(c).ptr, nullptr);
 }
 
+TEST(TypedVectorSharing, LastHandleReleasesBodyAndArray) {
+    long const base = g_liveBlocks;
+    std::optional<Int32Vector> a, b, c;
+    a.emplace(std::initializer_list<int>{1, 2, 3});
+    long const made = g_liveBlocks - base;
+    b.emplace(*a);
+    c.emplace(*b);
+    long const copied = g_liveBlocks - base;
+    a.reset();
+    b.reset();
+    long const twoGone = g_liveBlocks - base;
+    c.reset();
+    long const allGone = g_liveBlocks - base;
+    EXPECT_EQ(made, 2) << "one body, one array";
+    EXPECT_EQ(copied, 2) << "copies share the body";
+    EXPECT_EQ(twoGone, 2);
+    EXPECT_EQ(allGone, 0);
+
+    std::optional<Vec3fVector> none;
+    none.emplace();
+    long const emptyMade = g_liveBlocks - base;
+    none.reset();
+    EXPECT_EQ(emptyMade, 1) << "a default vector has a body but no array";
+    EXPECT_EQ(g_liveBlocks - base, 0);
+
+    try {
+        Int32Vector huge(std::uint64_t(1) << 62, true, 1);
+        ADD_FAILURE() << "the allocation cannot succeed";
+    } catch (std::bad_alloc const&) {
+    }
+    EXPECT_EQ(g_liveBlocks - base, 0) << "a failed construction frees its body";
+}
+
 TEST(TypedVectorSharing, SelfAssignmentKeepsTheBody) {
     Vec3fVector a{{1, 2, 3}};
     Vec3fVector b = a;
-    a = a;
+    Vec3fVector& alias = a;
+    a = alias;
     a = b;
     EXPECT_EQ(a.size(), 1u);
     EXPECT_EQ(a.data(), b.data());
