@@ -138,6 +138,10 @@ void checkReplace(Case const& k) {
 
     String again = s.replace(String(from.c_str()), String(to.c_str()), true, ic);
     if (to.size() <= from.size()) FUZZ_CHECK(again.len() <= t.size());
+    // Repeated passes must not compound growth: a replacement that rebuilds
+    // its needle across its edges ("aab", "ab" -> "bbaa") would otherwise grow
+    // the text geometrically, pass after pass. Allow what one pass can make.
+    FUZZ_CHECK(again.len() <= (t.size() + 1) * (to.size() + 1));
 
     // The byte form: with to != 0 the length stays, with to == 0 the matches go.
     char to1 = to.empty() ? 0 : to[0];
