@@ -3,7 +3,8 @@
 // Positions and lengths count bytes. A String never holds a NUL byte and
 // buf() never returns null. Bodies never change after construction, so handles
 // may be shared freely; one handle is used by one thread at a time. Members
-// report failure only through their results.
+// report failure only through their results; a failed allocation throws
+// std::bad_alloc and never leaves a length without its bytes.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <new>
 #include <utf8proc.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text/string_body.h"
 
@@ -171,23 +174,55 @@ inline int signedOrder(char a, char b) {
     return sa < sb ? -1 : (sa > sb ? 1 : 0);
 }
 
+inline std::uint64_t firstDifferingByte(std::uint64_t x, std::uint64_t y) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return static_cast<std::uint64_t>(__builtin_clzll(x ^ y)) >> 3;
+#else
+    return static_cast<std::uint64_t>(__builtin_ctzll(x ^ y)) >> 3;
+#endif
+}
+
+// Index of the first differing byte of two ranges of n bytes (n when none).
+// The tail is one overlapping block: the bytes before i are known equal.
+inline std::uint64_t mismatch(char const* a, char const* b, std::uint64_t n) {
+    std::uint64_t i = 0;
+#if defined(__SSE2__)
+    auto block16 = [a, b](std::uint64_t at) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(a + at));
+        __m128i y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(b + at));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) ^ 0xFFFFu;
+    };
+    if (n >= 16) {
+        for (; i + 16 <= n; i += 16)
+            if (unsigned diff = block16(i)) return i + static_cast<std::uint64_t>(__builtin_ctz(diff));
+        if (i == n) return n;
+        unsigned diff = block16(n - 16);
+        return diff ? n - 16 + static_cast<std::uint64_t>(__builtin_ctz(diff)) : n;
+    }
+#endif
+    auto block8 = [a, b](std::uint64_t at) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + at, 8);
+        std::memcpy(&y, b + at, 8);
+        return x == y ? std::uint64_t{8} : firstDifferingByte(x, y);
+    };
+    if (n >= 8) {
+        for (; i + 8 <= n; i += 8)
+            if (std::uint64_t k = block8(i); k < 8) return i + k;
+        if (i == n) return n;
+        std::uint64_t k = block8(n - 8);
+        return k < 8 ? n - 8 + k : n;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
 // Three-way comparison of two byte ranges, signed bytes, shorter prefix first.
 int compareRanges(char const* a, std::uint64_t la, char const* b, std::uint64_t lb, bool fold) {
-    std::uint64_t n = la < lb ? la : lb;
+    std::uint64_t const n = la < lb ? la : lb;
     if (!fold) {
-        // memcmp finds whether and roughly where they differ; its unsigned
-        // order is wrong for bytes 0x80-0xFF, so the first differing byte is
-        // compared again as signed.
-        std::uint64_t i = 0;
-        constexpr std::uint64_t kBlock = 64;
-        while (i < n) {
-            std::uint64_t m = n - i < kBlock ? n - i : kBlock;
-            if (std::memcmp(a + i, b + i, m) != 0) {
-                while (a[i] == b[i]) ++i;
-                return signedOrder(a[i], b[i]);
-            }
-            i += m;
-        }
+        std::uint64_t const i = mismatch(a, b, n);
+        if (i < n) return signedOrder(a[i], b[i]);
     } else {
         for (std::uint64_t i = 0; i < n; ++i) {
             char ca = foldAscii(a[i]), cb = foldAscii(b[i]);
@@ -211,13 +246,26 @@ String::String(unsigned int const* utf32) : String(impl::utf32ToString(utf32, UI
 
 String::String(char c) : String(&c, 1) {}
 
-String::String(char c, unsigned long long n) : String() {
-    if (c == 0 || n == 0) return;
+namespace {
+
+// n copies of c in a fresh body; the size is checked before anything is
+// allocated, so a length never outlives missing bytes.
+impl::String* repeatedBody(char c, unsigned long long n) {
+    if (c == 0 || n == 0) return new impl::String();
     char* block = impl::allocBytes(n);
     std::memset(block, c, static_cast<std::size_t>(n));
     block[n] = 0;
-    *this = impl::adoptString(block, n);
+    try {
+        return new impl::String(block, n, impl::String::Adopt{});
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
 }
+
+} // namespace
+
+String::String(char c, unsigned long long n) : String(repeatedBody(c, n), FromBody{}) {}
 
 char const* String::buf() const { return bodyOf(*this)->buf(); }
 std::uint64_t String::len() const { return bodyOf(*this)->len(); }
@@ -265,7 +313,7 @@ bool String::operator==(String const& other) const {
     if (a == b) return true;
     if (a->len() == 0 && b->len() == 0) return true;
     if (a->hash() != b->hash()) return false;
-    return a->len() == b->len() && std::memcmp(a->buf(), b->buf(), a->len()) == 0;
+    return a->len() == b->len() && std::memcmp(a->bytes(), b->bytes(), a->len()) == 0;
 }
 
 bool String::operator==(char const* text) const {

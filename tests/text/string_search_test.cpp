@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -270,4 +272,28 @@ TEST(StringSplit, Table) {
     }
     String e;
     EXPECT_TRUE(sameBody(e.split(',')[0], e));
+}
+
+// Positions past 2^31 stay exact inside: contains, split and replace work on
+// such a text, and the 32-bit find reports what it cannot express as -1.
+// Needs about 5 GiB, so it runs only when QV_LARGE_TESTS is set.
+TEST(StringLarge, TextsBeyond2GiB) {
+    if (!std::getenv("QV_LARGE_TESTS")) GTEST_SKIP() << "set QV_LARGE_TESTS=1 to run";
+    std::uint64_t const n = (1ull << 31) + 16;
+    char* block = qv::impl::allocBytes(n);
+    std::memset(block, 'a', n);
+    std::memcpy(block + n - 3, ";z!", 3);
+    block[n] = 0;
+    String big = qv::impl::adoptString(block, n);
+    EXPECT_TRUE(big.contains("z!"));
+    EXPECT_TRUE(big.endsWith(";z!"));
+    EXPECT_EQ(big.find("z!"), -1);
+    EXPECT_EQ(big.find('a'), 0);
+    qv::StringVector parts = big.split(';');
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(bytes(parts[1]), "z!");
+    parts.clear();
+    String r = big.replace("z!", "y", false, false);
+    EXPECT_EQ(r.len(), n - 1);
+    EXPECT_EQ(r[n - 2], 'y');
 }

@@ -272,6 +272,29 @@ TEST(StringCompare, LongTextsFindTheFirstSignedDifference) {
     EXPECT_EQ(String(a.c_str()).compare(String(b.c_str())), -1);
 }
 
+// Every length and first-difference position around the block sizes of the
+// comparison, with the differing bytes on both sides of 0x80.
+TEST(StringCompare, AgreesWithSignedBytewiseOrderAtEveryPosition) {
+    auto reference = [](std::string const& a, std::string const& b) {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i]) return static_cast<signed char>(a[i]) < static_cast<signed char>(b[i]) ? -1 : 1;
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    };
+    for (std::size_t n = 1; n <= 40; ++n) {
+        for (std::size_t at = 0; at < n; ++at) {
+            for (char other : {'a', '\xC3', 'z'}) {
+                std::string a(n, 'm'), b(n, 'm');
+                b[at] = other;
+                EXPECT_EQ(String(a.c_str()).compare(String(b.c_str())), reference(a, b)) << n << " " << at;
+                EXPECT_EQ(String(b.c_str()).compare(String(a.c_str())), reference(b, a)) << n << " " << at;
+            }
+        }
+        std::string a(n, 'm');
+        EXPECT_EQ(String(a.c_str()).compare(String((a + "x").c_str())), -1);
+        EXPECT_EQ(String(a.c_str()).compare(String(a.c_str())), 0);
+    }
+}
+
 TEST(StringCompare, StaticNullsAndChars) {
     EXPECT_EQ(String::compare(nullptr, "", false), 0);
     EXPECT_EQ(String::compare(nullptr, "x", false), -1);
