@@ -327,7 +327,8 @@ public:
     // ---- Unicode and case mapping ----
     //
     // Every byte that does not start a valid UTF-8 sequence decodes as one
-    // U+FFFD and is re-encoded as EF BF BD; decoding never fails.
+    // U+FFFD, so decoding never fails; the per-code-point forms (ascii false)
+    // write it back as EF BF BD, the ASCII forms copy such bytes unchanged.
 
     // The UTF-16 / UTF-32 units of every code point, then one unit 0.
     Utf16 toUtf16() const;

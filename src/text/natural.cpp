@@ -2,8 +2,10 @@
 //
 // Everything here works on byte ranges of the strings' own bytes, so a
 // comparison allocates nothing.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "qv/log.h"

@@ -156,6 +156,44 @@ TEST(CompareNatural, Table) {
     }
 }
 
+// The comparison written with whole strings, step by step: trim, equality,
+// split (trimCharsEnd and the decimal parse), bases, fallback.
+int referenceCompareNatural(String const& a, String const& b) {
+    String const ta = a.trim(true, true);
+    String const tb = b.trim(true, true);
+    if (ta == tb || ta.compareNoCase(tb) == 0) return 0;
+    auto split = [](String const& t, String& base, unsigned long long& seq) {
+        base = t.trimCharsEnd("0123456789");
+        seq = ~0ull;
+        if (base.len() == t.len()) return false;
+        return String::parse(t.substring(base.len()), seq, String::Radix::Dec);
+    };
+    String baseA, baseB;
+    unsigned long long na = 0, nb = 0;
+    bool const sa = split(ta, baseA, na);
+    bool const sb = split(tb, baseB, nb);
+    if (sa && sb && String::compare(baseA.buf(), baseB.buf(), false) == 0) return na < nb ? -1 : (na > nb ? 1 : 0);
+    if (sa && !sb && baseA.compareNoCase(tb) == 0) return 1;
+    if (!sa && sb && ta.compareNoCase(baseB) == 0) return -1;
+    return ta.compareNoCase(tb);
+}
+
+TEST(CompareNatural, AgreesWithStepByStepForm) {
+    std::string const parts[] = {"a", "B", "b", "0", "1", "9", "07", " ", "\t", "\n", "_", "\xC3\xA9", "x", "X"};
+    std::mt19937 rng(5);
+    auto randomText = [&] {
+        std::string s;
+        std::size_t const n = rng() % 9;
+        for (std::size_t i = 0; i < n; ++i) s += parts[rng() % (sizeof parts / sizeof parts[0])];
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        String const a(randomText().c_str(), 0);
+        String const b(rng() % 3 ? randomText().c_str() : (std::string(a.buf()) + std::to_string(rng() % 12)).c_str(), 0);
+        ASSERT_EQ(a.compareNatural(b), referenceCompareNatural(a, b)) << '"' << a.buf() << "\" vs \"" << b.buf() << '"';
+    }
+}
+
 TEST(CompareNatural, NullCountsAsEmpty) {
     EXPECT_EQ(String::compareNatural(nullptr, ""), 0);
     EXPECT_EQ(String::compareNatural(nullptr, nullptr), 0);
