@@ -39,58 +39,42 @@ void BM_Peer_FormatDouble3(benchmark::State& state) {
 }
 BENCHMARK(BM_Peer_FormatDouble3);
 
-void BM_Qv_ParseDouble(benchmark::State& state) {
-    qv::String texts[kTextCount];
-    for (int k = 0; k < kTextCount; ++k) texts[k] = qv::String(kDoubleTexts[k], 0);
+// One loop for each side of the parse cases, over the same eight texts.
+template <class T>
+void qvParse(benchmark::State& state, char const* const* texts) {
+    qv::String strings[kTextCount];
+    for (int k = 0; k < kTextCount; ++k) strings[k] = qv::String(texts[k], 0);
     int i = 0;
     for (auto _ : state) {
-        double d = 0;
-        benchmark::DoNotOptimize(qv::String::parse(texts[i], d));
-        benchmark::DoNotOptimize(d);
+        T v = 0;
+        benchmark::DoNotOptimize(qv::String::parse(strings[i], v));
+        benchmark::DoNotOptimize(v);
         i = (i + 1) % kTextCount;
     }
 }
-BENCHMARK(BM_Qv_ParseDouble);
 
-void BM_Peer_ParseDouble(benchmark::State& state) {
+template <class T>
+void peerParse(benchmark::State& state, char const* const* texts) {
     std::size_t lens[kTextCount];
-    for (int k = 0; k < kTextCount; ++k) lens[k] = std::strlen(kDoubleTexts[k]);
+    for (int k = 0; k < kTextCount; ++k) lens[k] = std::strlen(texts[k]);
     int i = 0;
     for (auto _ : state) {
-        double d = 0;
-        auto r = std::from_chars(kDoubleTexts[i], kDoubleTexts[i] + lens[i], d);
+        T v = 0;
+        auto r = std::from_chars(texts[i], texts[i] + lens[i], v);
         benchmark::DoNotOptimize(r.ptr);
-        benchmark::DoNotOptimize(d);
+        benchmark::DoNotOptimize(v);
         i = (i + 1) % kTextCount;
     }
 }
+
+void BM_Qv_ParseDouble(benchmark::State& state) { qvParse<double>(state, kDoubleTexts); }
+BENCHMARK(BM_Qv_ParseDouble);
+void BM_Peer_ParseDouble(benchmark::State& state) { peerParse<double>(state, kDoubleTexts); }
 BENCHMARK(BM_Peer_ParseDouble);
 
-void BM_Qv_ParseInt(benchmark::State& state) {
-    qv::String texts[kTextCount];
-    for (int k = 0; k < kTextCount; ++k) texts[k] = qv::String(kIntTexts[k], 0);
-    int i = 0;
-    for (auto _ : state) {
-        int v = 0;
-        benchmark::DoNotOptimize(qv::String::parse(texts[i], v));
-        benchmark::DoNotOptimize(v);
-        i = (i + 1) % kTextCount;
-    }
-}
+void BM_Qv_ParseInt(benchmark::State& state) { qvParse<int>(state, kIntTexts); }
 BENCHMARK(BM_Qv_ParseInt);
-
-void BM_Peer_ParseInt(benchmark::State& state) {
-    std::size_t lens[kTextCount];
-    for (int k = 0; k < kTextCount; ++k) lens[k] = std::strlen(kIntTexts[k]);
-    int i = 0;
-    for (auto _ : state) {
-        int v = 0;
-        auto r = std::from_chars(kIntTexts[i], kIntTexts[i] + lens[i], v);
-        benchmark::DoNotOptimize(r.ptr);
-        benchmark::DoNotOptimize(v);
-        i = (i + 1) % kTextCount;
-    }
-}
+void BM_Peer_ParseInt(benchmark::State& state) { peerParse<int>(state, kIntTexts); }
 BENCHMARK(BM_Peer_ParseInt);
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <fast_float/fast_float.h>
 
+#include "qv/string.h"
+
 namespace qv::impl {
 
 namespace {
@@ -15,10 +17,6 @@ namespace {
 // The "C" locale's isspace, without asking the locale.
 bool isCSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // from_chars reports a hexadecimal float out of range without a value; strtod
@@ -30,7 +28,7 @@ double hexOutOfRange(char const* digits, char const* stop) {
     char const* p = digits;
     while (p < stop && *p == '0') ++p;
     bool leading = true;
-    for (; p < stop && isHexDigit(*p); ++p) bits += 4, leading = false;
+    for (; p < stop && qv::String::isHexDigit(*p); ++p) bits += 4, leading = false;
     if (p < stop && *p == '.') {
         ++p;
         for (; leading && p < stop && *p == '0'; ++p) bits -= 4;
@@ -75,7 +73,7 @@ double dtoa_strtod(char const* text, std::size_t len, char** end) {
     double value = 0.0;
 
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
-        (isHexDigit(p[2]) || (p[2] == '.' && isHexDigit(p[3])))) {
+        (qv::String::isHexDigit(p[2]) || (p[2] == '.' && qv::String::isHexDigit(p[3])))) {
         auto r = std::from_chars(p + 2, last, value, std::chars_format::hex);
         if (r.ec == std::errc::result_out_of_range) value = hexOutOfRange(p + 2, r.ptr);
         setEnd(r.ptr);
@@ -91,16 +89,6 @@ double dtoa_strtod(char const* text, std::size_t len, char** end) {
     }
     setEnd(r.ptr);
     return negative ? -value : value;
-}
-
-bool dtoa_wholeDecimal(char const* text, std::size_t len, double* out) {
-    double value = 0.0;
-    auto r = fast_float::from_chars(text, text + len, value);
-    // A number read to the end by the decimal grammar holds only digits,
-    // '-', '.', 'e', 'E' and '+'; inf and nan also come from words.
-    if (r.ec != std::errc() || r.ptr != text + len || !std::isfinite(value)) return false;
-    *out = value;
-    return true;
 }
 
 } // namespace qv::impl

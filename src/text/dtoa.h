@@ -5,7 +5,11 @@
 // changes the process locale, never touches errno, and is safe on any thread.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <system_error>
+
+#include <fast_float/fast_float.h>
 
 namespace qv::impl {
 
@@ -25,6 +29,15 @@ double dtoa_strtod(char const* text, std::size_t len, char** end);
 // true, with *out set, when all len bytes form a plain finite decimal number
 // ("-1.5e3", ".5"; no sign '+', spaces, words or hexadecimal). On false, *out
 // is unchanged and the caller decides with dtoa_strtod.
-bool dtoa_wholeDecimal(char const* text, std::size_t len, double* out);
+// Inline, so the hot parse needs no call of its own.
+inline bool dtoa_wholeDecimal(char const* text, std::size_t len, double* out) {
+    double value = 0.0;
+    auto r = fast_float::from_chars(text, text + len, value);
+    // A number read to the end by the decimal grammar holds only digits,
+    // '-', '.', 'e', 'E' and '+'; inf and nan also come from words.
+    if (r.ec != std::errc() || r.ptr != text + len || !std::isfinite(value)) return false;
+    *out = value;
+    return true;
+}
 
 } // namespace qv::impl

@@ -174,6 +174,7 @@ String String::formatTime(unsigned long long t) {
         when = static_cast<std::time_t>(t);
     }
     std::tm local;
+    tzset(); // localtime does this itself; localtime_r need not
     if (!localtime_r(&when, &local)) return String();
     // asctime's fixed form, minus its newline, into our own buffer: asctime
     // shares a static one and fails on years past 9999.

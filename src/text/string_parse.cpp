@@ -71,6 +71,13 @@ T wrapTo(std::uint64_t value, bool negative) {
     return static_cast<T>(negative ? static_cast<U>(U(0) - v) : v);
 }
 
+// Out of line and cold, so the hot parse keeps no String temporary or its
+// clean-up: "Narrowed 0300 to UInt8 (44).", the value as format() writes it.
+template <class T>
+[[gnu::noinline, gnu::cold]] void warnNarrowed(char const* text, T value, String::Radix radix) {
+    logWarning("Narrowed %s to %s (%s).", text, typeName<T>(), String::format(value, radix).buf());
+}
+
 // Hexadecimal: optional '-', suffix letters dropped, optional "0x", then hex
 // digits only; the value keeps the low bits. s is NUL-terminated at len, so
 // the warning quotes it whole.
@@ -90,9 +97,7 @@ bool parseIntHex(char const* s, std::size_t len, T& out) {
         value = value << 4 | static_cast<std::uint64_t>(String::toHexDigit(s[i]));
     }
     out = wrapTo<T>(value, negative);
-    if (e - b > numCharsFor<T>(String::Radix::Hex))
-        logWarning("Narrowed %s to %s (%s).", s, typeName<T>(),
-                   String::format(out, String::Radix::Hex).buf());
+    if (e - b > numCharsFor<T>(String::Radix::Hex)) warnNarrowed(s, out, String::Radix::Hex);
     return true;
 }
 
@@ -119,9 +124,7 @@ bool parseIntDec(String const& text, T& out) {
         value = value * 10 + digit;
     }
     out = wrapTo<T>(value, negative);
-    if (e - b > numCharsFor<T>(String::Radix::Dec))
-        logWarning("Narrowed %s to %s (%s).", s, typeName<T>(),
-                   String::format(out, String::Radix::Dec).buf());
+    if (e - b > numCharsFor<T>(String::Radix::Dec)) warnNarrowed(s, out, String::Radix::Dec);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -206,6 +207,26 @@ TEST(StringFormat, TimeZeroIsNow) {
     std::string const got = str(String::formatTime(0));
     std::time_t const after = std::time(nullptr);
     EXPECT_TRUE(got == asctimeOf(before) || got == asctimeOf(after)) << got;
+}
+
+// The fixed asctime form, in a known zone; years past 9999 are written whole.
+TEST(StringFormat, TimeText) {
+    char const* tz = std::getenv("TZ");
+    std::string const saved = tz ? tz : "";
+    setenv("TZ", "UTC", 1);
+    expectRows({
+        {String::formatTime(86399), "Thu Jan  1 23:59:59 1970"},
+        {String::formatTime(946684800), "Sat Jan  1 00:00:00 2000"},
+        {String::formatTime(1766745723), "Fri Dec 26 10:42:03 2025"},
+        {String::formatTime(253402300800ULL), "Sat Jan  1 00:00:00 10000"},
+    });
+    setenv("TZ", "UTC-2", 1); // the zone is read again on each call, as localtime does
+    EXPECT_EQ(str(String::formatTime(86399)), "Fri Jan  2 01:59:59 1970");
+    if (tz)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 // localtime fails for these; asctime(NULL) would crash.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,32 @@ TEST(DtoaStrtod, PrefixRules) {
     char* end = nullptr;
     EXPECT_TRUE(std::isnan(qv::impl::dtoa_strtod("nan(123)", &end)));
     EXPECT_STREQ(end, "");
+}
+
+// Random texts of number-ish bytes read exactly as strtod reads them in the
+// "C" locale this process runs in: the same value (NaNs aside) and the same end.
+TEST(DtoaStrtod, MatchesStrtodInTheCLocale) {
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    std::mt19937_64 rng(7);
+    char const extra[] = ".eE+-xXpPabcfinINFtyAn( )";
+    int mismatches = 0;
+    for (int k = 0; k < 200000; ++k) {
+        char text[32];
+        int const n = static_cast<int>(rng() % 30);
+        for (int i = 0; i < n; ++i)
+            text[i] = rng() % 100 < 70 ? static_cast<char>('0' + rng() % 10) : extra[rng() % (sizeof extra - 1)];
+        text[n] = 0;
+        char* ourEnd = nullptr;
+        char* theirEnd = nullptr;
+        double const ours = qv::impl::dtoa_strtod(text, &ourEnd);
+        double const theirs = std::strtod(text, &theirEnd);
+        bool const same = (std::isnan(ours) && std::isnan(theirs)) ||
+                          (ours == theirs && std::signbit(ours) == std::signbit(theirs));
+        if (!same || ourEnd != theirEnd) {
+            if (++mismatches <= 5) ADD_FAILURE() << "text \"" << text << "\"";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 template <class T>
