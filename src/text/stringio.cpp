@@ -69,7 +69,10 @@ StringIO::~StringIO() = default;
 char* StringIO::reserveFor(unsigned long long a) {
     if (a <= kInline) return m_inline;
     std::uint64_t const have = m_heap.size();
-    if (have < a + 1) m_heap.resize(have == 0 ? a + 1 : 2 * a + 1, true, 0);
+    // The block's new bytes are left unset rather than zeroed: every byte
+    // up to the NUL is written before anything reads it, and untouched tail
+    // pages of a large block then cost nothing.
+    if (have < a + 1) m_heap.resize(have == 0 ? a + 1 : 2 * a + 1, false, 0);
     char* block = heapBytes();
     if (m_length <= kInline) {
         std::memcpy(block, m_inline, m_length);

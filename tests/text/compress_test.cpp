@@ -6,8 +6,22 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+#include <zlib.h>
+
 #include "qv/compress.h"
 #include "qv/log.h"
+
+// Interposes zlib's compress2 so a test can make it fail; every other call
+// goes to the real one.
+static bool g_failCompression = false;
+
+extern "C" int compress2(Bytef* dest, uLongf* destLen, Bytef const* source, uLong sourceLen, int level) {
+    if (g_failCompression) return Z_MEM_ERROR;
+    using Fn = int (*)(Bytef*, uLongf*, Bytef const*, uLong, int);
+    static Fn const real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "compress2"));
+    return real(dest, destLen, source, sourceLen, level);
+}
 
 // The largest single request to operator new since the last reset: hostile
 // headers must not make the reader allocate what they claim.
@@ -105,6 +119,16 @@ TEST_F(Codec, CompressRejectsEveryMethodButZlib) {
         ASSERT_EQ(g_errors.size(), 1u);
         EXPECT_EQ(g_errors[0], "Invalid compression specified (only zlib currently supported).");
     }
+}
+
+TEST_F(Codec, ZlibFailureGivesEmptyWithoutLog) {
+    g_failCompression = true;
+    Bytes const raw = qv::compress(u("abc"), 3);
+    Bytes const hex = qv::compress(u("abc"), 3, true);
+    g_failCompression = false;
+    EXPECT_EQ(raw.data(), nullptr);
+    EXPECT_EQ(hex.data(), nullptr);
+    EXPECT_TRUE(g_errors.empty());
 }
 
 TEST_F(Codec, RoundTripsWithAndWithoutHex) {
