@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         } else {
             uint64_t fit = (n - offset - ts) / step + 1;
             if (v.count > fit) v.count = fit;
-            if (v.count > 64) v.count = 64; // long overlapping views would only repeat the same work
+            if (v.count > 16) v.count = 16; // longer views only repeat the same work, slowly
         }
     }
 

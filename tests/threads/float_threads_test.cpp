@@ -2,6 +2,8 @@
 // texts and values as on one thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -41,8 +43,7 @@ std::vector<Row> reference() {
     return rows;
 }
 
-TEST(FloatThreads, FormatAndParseAgreeWithOneThread) {
-    std::vector<Row> const rows = reference();
+void hammer(std::vector<Row> const& rows) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&rows, t] {
@@ -63,6 +64,27 @@ TEST(FloatThreads, FormatAndParseAgreeWithOneThread) {
         });
     }
     for (auto& th : threads) th.join();
+}
+
+TEST(FloatThreads, FormatAndParseAgreeWithOneThread) { hammer(reference()); }
+
+// Under a process locale with a decimal comma the texts keep their point, and
+// no call switches the process locale while others run.
+TEST(FloatThreads, ProcessLocaleIsNeitherUsedNorChanged) {
+    std::vector<Row> const rows = reference();
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "no de_DE locale on this machine";
+    std::string const german = std::setlocale(LC_NUMERIC, nullptr);
+    EXPECT_EQ(std::string(qv::String::format(2.5).buf()), "2.5");
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done)
+            if (german != std::setlocale(LC_NUMERIC, nullptr)) ADD_FAILURE() << "process locale switched";
+    });
+    hammer(rows);
+    done = true;
+    watcher.join();
+    std::setlocale(LC_ALL, "C");
 }
 
 } // namespace
