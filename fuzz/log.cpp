@@ -105,6 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     qv::logCustom("%s", text.c_str());
     FUZZ_CHECK(console() == expectedLine(3, text));
 
+    // The time-stamped form: "[dd-mm-YYYY hh:mm:ss] " before the text.
+    qv::logNewLine();
+    resetConsole();
+    qv::logErrorTs("%s", text.c_str());
+    std::string stamped = console();
+    std::string head = levelLine(2, "").substr(0, levelLine(2, "").size() - 1);
+    FUZZ_CHECK(stamped.size() == head.size() + 22 + text.size() + 1);
+    FUZZ_CHECK(stamped.compare(0, head.size() + 1, head + "[") == 0);
+    FUZZ_CHECK(stamped.compare(head.size() + 20, std::string::npos, "] " + text + "\n") == 0);
+
     qv::logNewLine();
     resetConsole();
     qv::logBanner("%s", text.c_str());

@@ -227,6 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     checkInteger<unsigned short>(text);
     checkInteger<unsigned int>(text);
     checkInteger<unsigned long long>(text);
+    checkInteger<long>(text); // the forwarding forms of the 64-bit types
+    checkInteger<unsigned long>(text);
     checkColour<qv::math::Argb8>(text);
     checkColour<qv::math::ColorRef>(text);
     checkRoundTrip(data, size);

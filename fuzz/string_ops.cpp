@@ -178,6 +178,22 @@ void checkSplit(Case const& k) {
     FUZZ_CHECK(total + seps == t.size());
 }
 
+// Slicing clamps every position and count to the text, the largest size_t included.
+void checkSlicing(Case const& k) {
+    std::string const& t = k.pieces[0];
+    String s(t.c_str());
+    for (size_t n : {k.start, size_t(-1), t.size(), size_t(0)}) {
+        size_t pos = std::min(k.start, t.size());
+        FUZZ_CHECK(str(s.substring(k.start, n)) == t.substr(pos, n));
+        FUZZ_CHECK(str(s.left(n)) == t.substr(0, n));
+        FUZZ_CHECK(str(s.right(n)) == t.substr(t.size() - std::min(n, t.size())));
+    }
+    size_t first = t.find(k.c), last = t.rfind(k.c);
+    bool found = k.c != 0 && first != std::string::npos;
+    FUZZ_CHECK(str(s.toFirst(k.c, true)) == (found ? t.substr(0, first + 1) : ""));
+    FUZZ_CHECK(str(s.fromLast(k.c, false)) == (found ? t.substr(last + 1) : ""));
+}
+
 // Trimming removes exactly the leading/trailing runs of its set.
 void checkTrim(Case const& k) {
     std::string const& t = k.pieces[0];
@@ -248,6 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     checkSearch(k);
     checkReplace(k);
     checkSplit(k);
+    checkSlicing(k);
     checkTrim(k);
     checkNatural(k);
     return 0;
