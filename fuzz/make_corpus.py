@@ -3,9 +3,9 @@
 
 Each seed is a named case from the behaviour the target checks; rerun after
 changing a target's input layout:  python3 fuzz/make_corpus.py
+Files it does not name (crash inputs added by hand) are left in place.
 """
 import os
-import shutil
 import struct
 import zlib
 
@@ -206,8 +206,7 @@ SURFACES = {
 def main():
     for surface, make in SURFACES.items():
         out = os.path.join(HERE, "corpus", surface)
-        shutil.rmtree(out, ignore_errors=True)
-        os.makedirs(out)
+        os.makedirs(out, exist_ok=True)
         for name, data in make().items():
             with open(os.path.join(out, name), "wb") as f:
                 f.write(data)
