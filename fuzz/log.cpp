@@ -120,6 +120,24 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     qv::logBanner("%s", text.c_str());
     FUZZ_CHECK(console() == expectedBanner(text));
 
+    // The input as format text, every '%' doubled: formatted exactly once,
+    // so the line shows the input itself. A non-literal format is the point here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+    std::string format;
+    for (char c : text) format += c == '%' ? "%%" : std::string(1, c);
+    for (int level = 0; level < 4; ++level) {
+        qv::logNewLine();
+        resetConsole();
+        qv::logMessage(static_cast<qv::LogType>(level), format.c_str());
+        FUZZ_CHECK(console() == expectedLine(level, text));
+    }
+    qv::logNewLine();
+    resetConsole();
+    qv::logBanner(format.c_str());
+    FUZZ_CHECK(console() == expectedBanner(text));
+#pragma GCC diagnostic pop
+
     // Subscribers: the message reaches the recording one unchanged and prints
     // nothing itself; the one that logs from its callback only adds its line.
     qv::subscribeLog(&g_keyA, record);

@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     // operator<< renders with compression and appends.
     qv::StringIO appended("x");
     appended << v;
-    qv::StringIO alone(v, true);
+    qv::StringIO alone = compress ? io : qv::StringIO(v, true);
     FUZZ_CHECK(appended.len() == 1 + alone.len());
     FUZZ_CHECK(std::strcmp(appended.buf() + 1, alone.buf()) == 0);
 
