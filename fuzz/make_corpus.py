@@ -158,6 +158,9 @@ def string_ops_seeds():
         "natural-cycle": case(0, "a", b"a2", b"a10", b"a1b", b"a2", b"a10", b"a1b"),
         "natural-long-number": case(0, "1", b"n123456789012345678901234", b"n1", b"N2"),
         "high-bytes": case(1, 0xC3, "\u00e9A\u00c9a".encode(), "\u00e9".encode(), b"E"),
+        "transforms": case(1, "/", b'a "q//" \\ b // c\n/* d */ e \\xZZ \\x41 myName  isHere', b"aB",
+                           struct.pack("<d", 1.4)),
+        "transforms-huge-count": case(0, "x", b"file", b"9 lives", struct.pack("<d", -3.3e300)),
         # Findings: each pass of a repeated replace rebuilds the needle, so the
         # text grows geometrically over the length + 1 passes allowed.
         "finding-replace-repeat-grows": case(2, "a", b"x" * 20 + b"aaab", b"ab", b"bbaa"),

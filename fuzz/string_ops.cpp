@@ -2,6 +2,7 @@
 // from the input, and StringVector::sort of those pieces.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,42 @@ void checkNatural(Case const& k) {
     FUZZ_CHECK(list.size() == items.size());
 }
 
+// Text transformations: the escapes round trip (quotes and backslashes, and
+// hexadecimal escapes of either selection); unescaping never lengthens a text;
+// comment removal never adds bytes and leaves text without '/' alone; the
+// identifier repair always gives an identifier; removeAny leaves none of its
+// bytes; title and sentence case differ only in letter case; a plural is the
+// word or the word and "s", for any number, NaN and infinities included.
+void checkTransforms(Case const& k) {
+    std::string const& t = k.pieces[0];
+    String s(t.c_str());
+    FUZZ_CHECK(s.escape().unescape() == s);
+    FUZZ_CHECK(s.unescape().len() <= t.size());
+    FUZZ_CHECK(s.escapeHex(k.ignoreCase).unescapeHex() == s);
+    FUZZ_CHECK(s.unescapeHex().len() <= t.size());
+
+    String stripped = s.stripComments();
+    FUZZ_CHECK(stripped.len() <= t.size());
+    if (t.find('/') == std::string::npos) FUZZ_CHECK(stripped == s);
+
+    FUZZ_CHECK(s.toSimpleCID(String(k.pieces[1].c_str())).isSimpleCID());
+
+    std::string const& chars = k.pieces[1];
+    std::string removed = str(s.removeAny(String(chars.c_str()), k.ignoreCase));
+    for (char c : removed)
+        for (char r : chars) FUZZ_CHECK(fold(c, k.ignoreCase) != fold(r, k.ignoreCase));
+
+    String title = s.titleCased(), sentence = s.sentenceCased();
+    FUZZ_CHECK(title.len() == sentence.len() && title.len() <= 2 * t.size());
+    FUZZ_CHECK(title.toLower(true) == sentence.toLower(true));
+
+    double n = 0;
+    std::memcpy(&n, k.pieces[2].data(), std::min(k.pieces[2].size(), sizeof n));
+    for (String p : {String::pluralize(t.c_str(), n), String::pluralize(t.c_str(), static_cast<float>(n)),
+                     String::pluralize(t.c_str(), static_cast<long long>(k.start) - 32)})
+        FUZZ_CHECK(t.empty() ? p.isEmpty() : (p == s || str(p) == t + "s"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
@@ -267,5 +304,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     checkSlicing(k);
     checkTrim(k);
     checkNatural(k);
+    checkTransforms(k);
     return 0;
 }
