@@ -104,11 +104,15 @@ String formatDuration(unsigned long long const* parts, int count, DurationForms 
 
 String String::formatv(char const* fmt, std::va_list args) {
     if (!fmt || !*fmt) return String();
+    // Most texts fit a stack buffer, which spares them the second pass.
+    char local[256];
     std::va_list measure;
     va_copy(measure, args);
-    int const n = std::vsnprintf(nullptr, 0, fmt, measure);
+    int const n = std::vsnprintf(local, sizeof local, fmt, measure);
     va_end(measure);
     if (n <= 0) return String();
+    // A "%c" of 0 ends the text early.
+    if (static_cast<std::size_t>(n) < sizeof local) return impl::makeString(local, static_cast<std::uint64_t>(n));
     char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
     if (!buffer) return String();
     std::va_list fill;
@@ -116,7 +120,6 @@ String String::formatv(char const* fmt, std::va_list args) {
     std::vsnprintf(buffer, static_cast<std::size_t>(n) + 1, fmt, fill);
     va_end(fill);
     buffer[n] = '\0';
-    // A "%c" of 0 ends the text early.
     return impl::adoptString(buffer, std::strlen(buffer));
 }
 

@@ -43,8 +43,12 @@ TEST(StringFormat, PrintfStyle) {
         {String::format("%d-%s-%.2f", 5, "x", 1.5), "5-x-1.50"},
         {String::format("%llu", 18446744073709551615ULL), "18446744073709551615"},
     });
-    std::string big(5000, 'z');
-    EXPECT_EQ(str(String::format("<%s>", big.c_str())), "<" + big + ">");
+    // Around the size of the first buffer, with and without a NUL inside.
+    for (std::size_t n : {253u, 254u, 255u, 256u, 5000u}) {
+        std::string const big(n, 'z');
+        EXPECT_EQ(str(String::format("<%s>", big.c_str())), "<" + big + ">") << n;
+        EXPECT_EQ(str(String::format("%s%c%s", big.c_str(), 0, "tail")), big) << n;
+    }
 }
 
 TEST(StringFormat, BoolAndChar) {
