@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "qv/log.h"
+
 // Aborts with the broken invariant, so libFuzzer and the replay test both see a crash.
 #define FUZZ_CHECK(cond)                                                                    \
     do {                                                                                    \
@@ -60,6 +62,17 @@ inline std::string asText(uint8_t const* data, size_t size) {
 inline void silenceStdout() {
     static bool done = [] { return std::freopen("/dev/null", "w", stdout) != nullptr; }();
     (void)done;
+}
+
+// Once per process: stdout to /dev/null and the start-up messages flushed, so
+// warnings and errors the input provokes are neither printed nor kept.
+inline void quietLog() {
+    static bool const once = [] {
+        silenceStdout();
+        qv::flushStartupMessages();
+        return true;
+    }();
+    (void)once;
 }
 
 } // namespace fuzz

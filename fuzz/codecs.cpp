@@ -26,12 +26,7 @@ int hexValue(unsigned char c) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    static bool init = [] {
-        fuzz::silenceStdout();
-        qv::flushStartupMessages();
-        return true;
-    }();
-    (void)init;
+    fuzz::quietLog();
 
     // The input in a block of exactly its size, so a read past it is caught.
     std::vector<unsigned char> input(data, data + size);

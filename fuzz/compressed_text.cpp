@@ -36,13 +36,7 @@ void checkOutcome(qv::ds::Vector<unsigned char> const& v, qv::String const& err,
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    static bool init = [] {
-        fuzz::silenceStdout();
-        // The method errors and narrowing warnings would otherwise pile up as start-up entries.
-        qv::flushStartupMessages();
-        return true;
-    }();
-    (void)init;
+    fuzz::quietLog();
 
     // First byte picks the expected length: 0 (none), a small count, or a
     // count read from the next four bytes.

@@ -206,13 +206,7 @@ void checkRoundTrip(uint8_t const* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    static bool init = [] {
-        fuzz::silenceStdout();
-        // Narrowing warnings would otherwise pile up as start-up entries.
-        qv::flushStartupMessages();
-        return true;
-    }();
-    (void)init;
+    fuzz::quietLog();
 
     std::string text = fuzz::asText(data, size);
     checkBool(text);

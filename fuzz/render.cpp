@@ -110,12 +110,7 @@ int elemTypeOf(int32_t code) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    static bool init = [] {
-        fuzz::silenceStdout();
-        qv::flushStartupMessages();
-        return true;
-    }();
-    (void)init;
+    fuzz::quietLog();
 
     fuzz::Cursor in(data, size);
     int32_t type = in.take<int8_t>();

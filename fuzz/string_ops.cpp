@@ -289,13 +289,7 @@ void checkTransforms(Case const& k) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    static bool init = [] {
-        fuzz::silenceStdout();
-        // Long trailing numbers warn through the log; keep nothing in memory.
-        qv::flushStartupMessages();
-        return true;
-    }();
-    (void)init;
+    fuzz::quietLog();
 
     Case k = cut(data, size);
     checkSearch(k);
