@@ -23,3 +23,6 @@
 #include "qv/log.h"
 #include "qv/current_error.h"
 #include "qv/sys_time.h"
+#include "qv/path.h"
+#include "qv/os.h"
+#include "qv/fs.h"

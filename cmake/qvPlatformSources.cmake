@@ -1,0 +1,27 @@
+# qv_filter_platform_sources(<list-var>): keeps the generic files of a globbed
+# list and adds back the platform files of this build. A file is a platform
+# file when its name (before "_test" for tests) ends in _posix, _linux or
+# _macos; _posix files build on every Unix, _linux on Linux, _macos on Apple.
+function(qv_filter_platform_sources var)
+  set(kept "")
+  foreach(src IN LISTS ${var})
+    get_filename_component(name ${src} NAME_WE)
+    string(REGEX REPLACE "_test$" "" name "${name}")
+    if(name MATCHES "_posix$")
+      if(UNIX)
+        list(APPEND kept ${src})
+      endif()
+    elseif(name MATCHES "_linux$")
+      if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        list(APPEND kept ${src})
+      endif()
+    elseif(name MATCHES "_macos$")
+      if(APPLE)
+        list(APPEND kept ${src})
+      endif()
+    else()
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()

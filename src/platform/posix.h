@@ -1,0 +1,49 @@
+// Private helpers shared by the POSIX platform modules: system calls retried
+// after EINTR, and the bracket that records a call's outcome in the
+// current-error record.
+#pragma once
+
+#include <cerrno>
+#include <utility>
+
+#include "qv/current_error.h"
+#include "qv/string.h"
+
+namespace qv::impl {
+
+// Calls f() again while it fails with EINTR. `failed` is the call's failure
+// value (-1 for most system calls). errno after the return is the call's own.
+template <class F, class R = decltype(std::declval<F&>()())>
+R retryEintr(F&& f, R failed = R(-1)) {
+    R r;
+    do {
+        r = f();
+    } while (r == failed && errno == EINTR);
+    return r;
+}
+
+// Clears the record, runs f(), then captures under `caller`. A call whose own
+// result says it succeeded (succeeded(result) is true) records {0, caller, ""}
+// whatever errno holds afterwards.
+template <class F, class Ok>
+auto recordCall(String const& caller, F&& f, Ok&& succeeded) {
+    os::clearCurrentError();
+    auto r = f();
+    os::captureCurrentError(caller, static_cast<bool>(succeeded(r)));
+    return r;
+}
+
+// Saves errno and puts it back on scope exit, for calls whose errno must not
+// reach the record (polls, clean-up after a failure).
+class ErrnoGuard {
+public:
+    ErrnoGuard() : m_saved(errno) {}
+    ~ErrnoGuard() { errno = m_saved; }
+    ErrnoGuard(ErrnoGuard const&) = delete;
+    ErrnoGuard& operator=(ErrnoGuard const&) = delete;
+
+private:
+    int m_saved;
+};
+
+} // namespace qv::impl
