@@ -195,6 +195,31 @@ def render_seeds():
     }
 
 
+def path_seeds():
+    return {
+        "unc": b"//srv/shr/dir/x.txt",
+        "unc-share-only": b"\\\\srv\\shr",
+        "unc-server-only": b"//srv",
+        "root": b"/",
+        "double-root": b"//",
+        "dot-file": b"/x/.hidden.txt",
+        "dot-end": b"n.",
+        "blank": b"  ",
+        "tar-gz": b"a.tar.gz",
+        "windows": b"C:\\Users\\me\\file.txt",
+        "trailing-slash": b"/usr/lib/",
+        "scratch-file": b"f",
+        "scratch-dir": b"d/",
+        "link-loop": b"loop1/x",
+        "dangling": b"dangle",
+        "dotdot": b"d/../f",
+        "join-pieces": b" a |/b/| c\\d ",
+        "join-separators": b"/|/|//",
+        "change-ext": b"//srv/shr|bak",
+        "quotes": b"\"'a'\"",
+    }
+
+
 SURFACES = {
     "parse": parse_seeds,
     "compressed_text": compressed_text_seeds,
@@ -203,6 +228,7 @@ SURFACES = {
     "string_ops": string_ops_seeds,
     "render": render_seeds,
     "log": log_seeds,
+    "path": path_seeds,
 }
 
 
