@@ -106,6 +106,23 @@ bool logging() {
     return true;
 }
 
+// A fixed command line parsed with one option of our own: values after ":",
+// an absolute path as a plain argument, and the generated help.
+bool arguments() {
+    qv::Args args(qv::StringVector{"qv-demo", "/home/u/in.png", "--Scale:2", "-o:out.png"});
+    args.add("s", "scale", "factor", "Scale the image by this factor.");
+    qv::String const usage = args.usage();
+    qv::String const scale = args.value("scale", "1");
+    std::printf("  usage: %s\n  scale: %s, ok: %s\n", usage.buf(), scale.buf(), args.ok() ? "yes" : "no");
+    qv::String const help = args.help("qv-demo", "qv-demo", "0.1", "[file]", "in.png -s:2", "");
+    std::printf("%s", help.buf());
+
+    bool const ok = usage == "[-v|-h|-i|-o|-s]" && scale == "2" && args.ok() &&
+                    args.value("input", "") == "/home/u/in.png" && args.value("output", "") == "out.png";
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 struct Section {
     char const* title;
     bool (*run)();
@@ -116,6 +133,7 @@ constexpr Section kSections[] = {
     {"Strings", strings},
     {"Typed buffers and compression", buffers},
     {"Log", logging},
+    {"Command-line arguments", arguments},
 };
 
 } // namespace
