@@ -220,6 +220,39 @@ def path_seeds():
     }
 
 
+def env_seeds():
+    return {
+        "set": b"QVFZ_A\x01value",
+        "set-unset": b"QVFZ_A\x01v\x01QVFZ_A\x01",
+        "putenv-no-name": b"\x01\x01\x01\x01=secret-token\x01x",
+        "putenv-no-equals": b"\x01\x01\x01\x01TOKEN:abc\x01defghij",
+        "putenv-pair": b"\x01\x01\x01\x01QVFZ_B=\x01v=w",
+        "name-with-equals": b"A=B\x01c",
+        "blank-name": b" path\x01x",
+        "path": b"\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01/nowhere\x01PATH",
+        "empty-value": b"QVFZ_C\x01",
+    }
+
+
+def args_seeds():
+    def case(adds, help, defs, args):
+        out = bytes([adds]) + b"\0".join(help + [x for d in defs for x in d] + args)
+        return out
+    h = [b"App", b"app", b"1.0", b"<files>", b"app -i:a.png", b"(c) me"]
+    return {
+        "builtins": case(0, h, [], [b"prog", b"-v", b"--HELP", b"/?", b"-i:in.png", b"/o:out.png"]),
+        "unknown": case(0, h, [], [b"prog", b"-x", b"--y:1", b"/z"]),
+        "slash-path": case(0, h, [], [b"prog", b"/home/u/in.png", b"/tmp/a:b"]),
+        "percent": case(1, [b"%s", b"%n", b"%d", b"%%", b"%x", b""], [[b"p", b"pct%s", b"<%s>", b"100%"]],
+                        [b"prog", b"-p:%s", b"--%n", b"/pct%s:%d"]),
+        "redefine": case(2, h, [[b"h", b"hilfe", b"", b"Hilfe."], [b"x", b"input", b"file", b"In."]],
+                         [b"prog", b"-h", b"/hilfe", b"-x:f", b"--input:g"]),
+        "trim": case(0, h, [], [b" prog ", b" -h ", b"\t-i: a \t"]),
+        "empty": case(0, [b""] * 6, [], []),
+        "values": case(1, h, [[b"n", b"name", b"v", b"N."]], [b"prog", b"-n:a", b"-n:", b"--NAME:b", b"/n:c", b"-i:a"]),
+    }
+
+
 SURFACES = {
     "parse": parse_seeds,
     "compressed_text": compressed_text_seeds,
@@ -229,6 +262,8 @@ SURFACES = {
     "render": render_seeds,
     "log": log_seeds,
     "path": path_seeds,
+    "env": env_seeds,
+    "args": args_seeds,
 }
 
 
