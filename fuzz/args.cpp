@@ -27,11 +27,17 @@ std::vector<std::pair<qv::LogType, std::string>> g_lines;
 
 void collect(void*, qv::LogType level, char const* text) { g_lines.emplace_back(level, text); }
 
+// Element 0, then the separator and each later element that is not empty: the
+// library's join, which the texts below are made with.
 std::string joined(qv::StringVector const& v, char const* sep) {
     std::string out;
     for (size_t i = 0; i < v.size(); ++i) {
-        if (i) out += sep;
-        out += v[i].buf();
+        if (i == 0) {
+            out = v[i].buf();
+        } else if (!v[i].isEmpty()) {
+            out += sep;
+            out += v[i].buf();
+        }
     }
     return out;
 }
