@@ -81,7 +81,7 @@ bool statOf(String const& path, struct stat& st) {
 
 // Both texts reach one existing file (by device and inode, so through links
 // and any spelling).
-[[maybe_unused]] bool sameFile(String const& a, String const& b) {
+bool sameFile(String const& a, String const& b) {
     struct stat sa, sb;
     return statOf(a, sa) && statOf(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -154,6 +154,129 @@ bool rmDir(String const& path) {
 bool rmFile(String const& path) {
     if (!Path::isFile(path, true)) return true;
     return std::remove(path.buf()) == 0;
+}
+
+namespace {
+
+constexpr std::size_t kCopyBlock = std::size_t(1) << 20;
+
+// The directory part of dst's own text, with its final "/" ("" for none, so
+// the temporary file lands in the working directory, as dst does).
+String dirTextOf(String const& dst) {
+    int const slash = dst.rfind('/');
+    return slash < 0 ? String() : dst.left(static_cast<std::size_t>(slash) + 1);
+}
+
+// A new file beside dst, created exclusively; -1 when none can be made.
+int createTemp(String const& dst, String& name) {
+    static std::atomic<unsigned> s_counter{0};
+    String const dir = dirTextOf(dst);
+    auto const seed = static_cast<unsigned long long>(::getpid()) << 32 ^
+                      static_cast<unsigned long long>(std::time(nullptr));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long const tag =
+            seed ^ (static_cast<unsigned long long>(s_counter.fetch_add(1)) * 0x9E3779B97F4A7C15ULL);
+        name = dir + String::format(".qv-copy-%016llx.tmp", tag);
+        // 0666 and the umask: the mode any new file gets, as a plain copy would.
+        int const fd = impl::retryEintr(
+            [&] { return ::open(name.buf(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, char const* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t const w = impl::retryEintr([&] { return ::write(fd, p, n); });
+        if (w < 0) return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// Copies everything in to out; false on any read or write error.
+bool copyAll(int in, int out) {
+    std::unique_ptr<char[]> buf(new char[kCopyBlock]);
+    for (;;) {
+        ssize_t const r = impl::retryEintr([&] { return ::read(in, buf.get(), kCopyBlock); });
+        if (r < 0) return false;
+        if (r == 0) return true;
+        if (!writeAll(out, buf.get(), static_cast<std::size_t>(r))) return false;
+    }
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Fd(Fd const&) = delete;
+    Fd& operator=(Fd const&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and reports whether the close succeeded.
+    bool close() {
+        int const fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+bool copyFile(String const& src, String const& dst) {
+    if (src == dst || (impl::namesFoldCase() && src.compareNoCase(dst) == 0) || sameFile(src, dst)) {
+        logWarning("Cannot copy '%s' to itself.", src.buf());
+        return Path::isFile(dst, true);
+    }
+    if (!Path::isFile(src, true)) return false;
+    if (Path::normalize(dst).isEmpty() || isDir(dst)) return false;
+
+    // Nothing at dst changes until the copy is whole: it goes to a temporary
+    // file that is renamed over dst, so a failure leaves an old dst intact.
+    Fd in(impl::retryEintr([&] { return ::open(src.buf(), O_RDONLY | O_CLOEXEC); }));
+    if (in.get() < 0) return false;
+    String temp;
+    Fd out(createTemp(dst, temp));
+    if (out.get() < 0) return false;
+    bool const copied = copyAll(in.get(), out.get());
+    if (!out.close() || !copied) {
+        impl::ErrnoGuard keep;
+        ::unlink(temp.buf());
+        return false;
+    }
+    if (::rename(temp.buf(), dst.buf()) != 0) {
+        impl::ErrnoGuard keep;
+        ::unlink(temp.buf());
+        if (isFile(dst)) logError("File copy failed, could not delete destination file: %s", dst.buf());
+        return false;
+    }
+    return Path::isFile(dst, true);
+}
+
+bool moveFile(String const& src, String const& dst) {
+    if (!Path::isFile(src, true)) return false;
+    if (Path::normalize(dst).isEmpty()) return false;
+    if (isDir(dst)) return false;
+    if (sameFile(src, dst)) return true;
+    String const bak = Path::changeExt(dst, ".bak");
+    // Nothing to back up, or the backup name is one of the two files: a plain
+    // rename, so no removal can hit the file being moved.
+    if (!exists(dst) || sameFile(bak, src) || sameFile(bak, dst))
+        return std::rename(src.buf(), dst.buf()) == 0;
+    std::remove(bak.buf());
+    std::rename(dst.buf(), bak.buf());
+    bool const ok = std::rename(src.buf(), dst.buf()) == 0;
+    if (ok)
+        std::remove(bak.buf());
+    else
+        std::rename(bak.buf(), dst.buf());
+    return ok;
 }
 
 StringVector listDirs(String const& dir) {

@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +47,7 @@ std::vector<Line> g_lines;
 void collect(void*, qv::LogType level, char const* text) { g_lines.push_back({level, text}); }
 int g_key;
 
-[[maybe_unused]] Line warning(std::string t) { return {qv::LogType::Warning, std::move(t)}; }
+Line warning(std::string t) { return {qv::LogType::Warning, std::move(t)}; }
 Line error(std::string t) { return {qv::LogType::Error, std::move(t)}; }
 
 void writeFile(std::string const& path, std::string const& bytes) {
@@ -382,6 +385,292 @@ TEST_F(FsTest, RmFileRemovesFilesOnly) {
     EXPECT_TRUE(fs::rmFile(S(T + "/f")));
     EXPECT_EQ(readFile(T + "/f"), "<missing>");
     EXPECT_TRUE(g_lines.empty());
+}
+
+// ---- copyFile
+
+TEST_F(FsTest, CopyReplacesTheDestinationThroughATemporaryFile) {
+    writeFile(T + "/src.txt", "new bytes");
+    writeFile(T + "/dst.txt", "old");
+    EXPECT_TRUE(fs::copyFile(S(T + "/src.txt"), S(T + "/dst.txt")));
+    EXPECT_EQ(readFile(T + "/dst.txt"), "new bytes");
+    EXPECT_EQ(readFile(T + "/src.txt"), "new bytes");
+    EXPECT_TRUE(fs::copyFile(S(T + "/src.txt"), S(T + "/fresh.txt")));
+    EXPECT_EQ(readFile(T + "/fresh.txt"), "new bytes");
+    EXPECT_EQ(names(T), (std::vector<std::string>{"dst.txt", "fresh.txt", "src.txt"}));
+    EXPECT_TRUE(g_lines.empty());
+}
+
+TEST_F(FsTest, CopyOfALargeFileKeepsEveryByte) {
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4099);
+    writeFile(T + "/big", big);
+    EXPECT_TRUE(fs::copyFile(S(T + "/big"), S(T + "/copy")));
+    EXPECT_TRUE(readFile(T + "/copy") == big);
+}
+
+TEST_F(FsTest, CopyGivesANewFileTheModeOfANewFile) {
+    writeFile(T + "/src", "x");
+    ASSERT_EQ(::chmod((T + "/src").c_str(), 0600), 0);
+    mode_t const mask = ::umask(022);
+    EXPECT_TRUE(fs::copyFile(S(T + "/src"), S(T + "/dst")));
+    ::umask(mask);
+    struct stat st;
+    ASSERT_EQ(::stat((T + "/dst").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(FsTest, CopyOfOneFileUnderTwoSpellingsChangesNothing) {
+    ASSERT_EQ(::mkdir((T + "/d").c_str(), 0777), 0);
+    writeFile(T + "/a.txt", "keep me");
+    ASSERT_EQ(::symlink("a.txt", (T + "/to_a").c_str()), 0);
+    struct Case {
+        std::string src, dst;
+    } const cases[] = {
+        {T + "/a.txt", T + "/a.txt"},
+        {T + "/./a.txt", T + "/a.txt"},
+        {T + "//a.txt", T + "/a.txt"},
+        {T + "/d/../a.txt", T + "/a.txt"},
+        {" " + T + "/a.txt", T + "/a.txt"},
+        {T + "/to_a", T + "/a.txt"}, // a source linking to the destination
+        {T + "/a.txt", T + "/to_a"}, // a destination linking to the source
+    };
+    for (Case const& c : cases) {
+        fresh();
+        EXPECT_TRUE(fs::copyFile(S(c.src), S(c.dst))) << c.src << " -> " << c.dst;
+        EXPECT_EQ(g_lines, std::vector<Line>{warning("Cannot copy '" + c.src + "' to itself.")});
+        EXPECT_EQ(readFile(T + "/a.txt"), "keep me") << c.src << " -> " << c.dst;
+        EXPECT_TRUE(isLink(T + "/to_a"));
+        EXPECT_EQ(names(T), (std::vector<std::string>{"a.txt", "d", "to_a"}));
+    }
+    // The same missing file: the warning, and false.
+    fresh();
+    EXPECT_FALSE(fs::copyFile(S(T + "/m"), S(T + "/m")));
+    EXPECT_EQ(g_lines, std::vector<Line>{warning("Cannot copy '" + T + "/m' to itself.")});
+}
+
+TEST_F(FsTest, CopyBetweenNamesThatDifferInCaseCopies) {
+    writeFile(T + "/A.txt", "upper");
+    writeFile(T + "/a.txt", "lower");
+    struct stat sa, sb;
+    ASSERT_EQ(::stat((T + "/A.txt").c_str(), &sa), 0);
+    ASSERT_EQ(::stat((T + "/a.txt").c_str(), &sb), 0);
+    if (sa.st_ino == sb.st_ino) GTEST_SKIP() << "this file system folds case";
+    EXPECT_TRUE(fs::copyFile(S(T + "/A.txt"), S(T + "/a.txt")));
+    EXPECT_EQ(readFile(T + "/a.txt"), "upper");
+    EXPECT_TRUE(g_lines.empty());
+}
+
+TEST_F(FsTest, CopyRefusalsTouchNothing) {
+    CwdGuard cwd;
+    ASSERT_EQ(::chdir(T.c_str()), 0);
+    ASSERT_EQ(::mkdir((T + "/dir").c_str(), 0777), 0);
+    writeFile(T + "/src", "s");
+    writeFile(T + "/dst", "d");
+    struct Case {
+        std::string src, dst;
+    } const cases[] = {
+        {T + "/missing", T + "/dst"},   // no source
+        {T + "/dir", T + "/dst"},       // a directory is no source
+        {T + "/src", T + "/dir"},       // a directory is no destination
+        {T + "/src", T + "/dir/"},      //
+        {T + "/src", ""},               // nothing named
+        {T + "/src", "  "},             //
+        {T + "/src", T + "/nodir/dst"}, // no directory for the temporary file
+        {T + "/src", T + "/dst/sub"},   // a file in the way
+    };
+    for (Case const& c : cases) {
+        EXPECT_FALSE(fs::copyFile(S(c.src), S(c.dst))) << c.src << " -> '" << c.dst << "'";
+        EXPECT_EQ(readFile(T + "/src"), "s");
+        EXPECT_EQ(readFile(T + "/dst"), "d");
+        EXPECT_EQ(names(T), (std::vector<std::string>{"dir", "dst", "src"})) << c.dst;
+        EXPECT_TRUE(names(T + "/dir").empty());
+    }
+    EXPECT_TRUE(g_lines.empty());
+}
+
+TEST_F(FsTest, CopyOfAnUnreadableSourceKeepsTheOldDestination) {
+    writeFile(T + "/dst", "old");
+    // Reading the start of one's own address space fails with EIO.
+    EXPECT_FALSE(fs::copyFile("/proc/self/mem", S(T + "/dst")));
+    EXPECT_EQ(readFile(T + "/dst"), "old");
+    EXPECT_EQ(names(T), std::vector<std::string>{"dst"});
+
+    // A device node without a driver: even root cannot open it.
+    std::string const node = T + "/nodriver";
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(0, 0)) != 0) GTEST_SKIP() << "mknod refused";
+    int const probe = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
+    if (probe >= 0) {
+        ::close(probe);
+        GTEST_SKIP() << "the node opened";
+    }
+    EXPECT_FALSE(fs::copyFile(S(node), S(T + "/dst")));
+    EXPECT_EQ(readFile(T + "/dst"), "old");
+    EXPECT_EQ(names(T), (std::vector<std::string>{"dst", "nodriver"}));
+    EXPECT_TRUE(g_lines.empty());
+}
+
+TEST_F(FsTest, CopyThatCannotWriteEverythingKeepsTheOldDestination) {
+    writeFile(T + "/src", std::string(300000, 's'));
+    writeFile(T + "/dst", "old");
+    std::fflush(stdout);
+    pid_t const pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Writes past 100000 bytes fail with EFBIG instead of killing the child.
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {100000, 100000};
+        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(3);
+        bool const ok = fs::copyFile(S(T + "/src"), S(T + "/dst"));
+        ::_exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "copyFile reported success";
+    EXPECT_EQ(readFile(T + "/dst"), "old");
+    EXPECT_EQ(names(T), (std::vector<std::string>{"dst", "src"}));
+}
+
+TEST_F(FsTest, CopyOverADeviceNodeReplacesTheNodeWithAFile) {
+    std::string const node = T + "/full";
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod refused";
+    writeFile(T + "/src", "bytes");
+    EXPECT_TRUE(fs::copyFile(S(T + "/src"), S(node)));
+    EXPECT_EQ(readFile(node), "bytes");
+    EXPECT_EQ(names(T), (std::vector<std::string>{"full", "src"}));
+}
+
+TEST_F(FsTest, CopyOverALinkReplacesTheLinkAndKeepsItsTarget) {
+    writeFile(T + "/src", "new");
+    writeFile(T + "/target", "target");
+    ASSERT_EQ(::symlink("target", (T + "/link").c_str()), 0);
+    EXPECT_TRUE(fs::copyFile(S(T + "/src"), S(T + "/link")));
+    EXPECT_FALSE(isLink(T + "/link"));
+    EXPECT_EQ(readFile(T + "/link"), "new");
+    EXPECT_EQ(readFile(T + "/target"), "target");
+}
+
+TEST_F(FsTest, CopyToARelativeNameUsesTheWorkingDirectory) {
+    CwdGuard cwd;
+    ASSERT_EQ(::chdir(T.c_str()), 0);
+    writeFile(T + "/src", "rel");
+    EXPECT_TRUE(fs::copyFile("src", "dst"));
+    EXPECT_EQ(readFile(T + "/dst"), "rel");
+    EXPECT_EQ(names(T), (std::vector<std::string>{"dst", "src"}));
+}
+
+// ---- moveFile
+
+TEST_F(FsTest, MoveReplacesTheDestinationAndDropsTheBackup) {
+    writeFile(T + "/x.txt", "moved");
+    writeFile(T + "/data.txt", "old");
+    writeFile(T + "/data.bak", "stale backup");
+    EXPECT_TRUE(fs::moveFile(S(T + "/x.txt"), S(T + "/data.txt")));
+    EXPECT_EQ(readFile(T + "/data.txt"), "moved");
+    EXPECT_EQ(names(T), std::vector<std::string>{"data.txt"});
+    EXPECT_TRUE(g_lines.empty());
+}
+
+TEST_F(FsTest, MoveToAMissingDestinationLeavesAnUnrelatedBackupName) {
+    writeFile(T + "/x.txt", "moved");
+    writeFile(T + "/data.bak", "unrelated");
+    EXPECT_TRUE(fs::moveFile(S(T + "/x.txt"), S(T + "/data.txt")));
+    EXPECT_EQ(readFile(T + "/data.txt"), "moved");
+    EXPECT_EQ(readFile(T + "/data.bak"), "unrelated");
+    EXPECT_EQ(names(T), (std::vector<std::string>{"data.bak", "data.txt"}));
+}
+
+TEST_F(FsTest, MoveToANameEndingInBakKeepsTheMovedFile) {
+    writeFile(T + "/x.txt", "moved");
+    writeFile(T + "/data.bak", "old");
+    EXPECT_TRUE(fs::moveFile(S(T + "/x.txt"), S(T + "/data.bak")));
+    EXPECT_EQ(readFile(T + "/data.bak"), "moved");
+    EXPECT_EQ(names(T), std::vector<std::string>{"data.bak"});
+}
+
+TEST_F(FsTest, MoveOfTheDestinationsBackupNameKeepsTheSource) {
+    writeFile(T + "/data.bak", "from the backup");
+    writeFile(T + "/data.txt", "old");
+    EXPECT_TRUE(fs::moveFile(S(T + "/data.bak"), S(T + "/data.txt")));
+    EXPECT_EQ(readFile(T + "/data.txt"), "from the backup");
+    EXPECT_EQ(names(T), std::vector<std::string>{"data.txt"});
+}
+
+TEST_F(FsTest, MoveOntoADirectoryTouchesNothing) {
+    writeFile(T + "/x.txt", "src");
+    ASSERT_EQ(::mkdir((T + "/out").c_str(), 0777), 0);
+    writeFile(T + "/out.bak", "unrelated");
+    for (std::string const& dst : {T + "/out", T + "/out/"}) {
+        EXPECT_FALSE(fs::moveFile(S(T + "/x.txt"), S(dst))) << dst;
+        EXPECT_EQ(readFile(T + "/x.txt"), "src");
+        EXPECT_EQ(readFile(T + "/out.bak"), "unrelated");
+        EXPECT_TRUE(isDirectory(T + "/out"));
+        EXPECT_EQ(names(T), (std::vector<std::string>{"out", "out.bak", "x.txt"}));
+    }
+}
+
+TEST_F(FsTest, MoveOfOneFileUnderTwoSpellingsTouchesNothing) {
+    ASSERT_EQ(::mkdir((T + "/d").c_str(), 0777), 0);
+    writeFile(T + "/a.txt", "keep me");
+    writeFile(T + "/a.bak", "unrelated");
+    ASSERT_EQ(::symlink("a.txt", (T + "/to_a").c_str()), 0);
+    struct Case {
+        std::string src, dst;
+    } const cases[] = {
+        {T + "/a.txt", T + "/a.txt"},      {T + "/./a.txt", T + "/a.txt"}, {T + "//a.txt", T + "/a.txt"},
+        {T + "/d/../a.txt", T + "/a.txt"}, {T + "/to_a", T + "/a.txt"},    {T + "/a.txt", T + "/to_a"},
+    };
+    for (Case const& c : cases) {
+        EXPECT_TRUE(fs::moveFile(S(c.src), S(c.dst))) << c.src << " -> " << c.dst;
+        EXPECT_EQ(readFile(T + "/a.txt"), "keep me") << c.src << " -> " << c.dst;
+        EXPECT_EQ(readFile(T + "/a.bak"), "unrelated");
+        EXPECT_TRUE(isLink(T + "/to_a"));
+        EXPECT_EQ(names(T), (std::vector<std::string>{"a.bak", "a.txt", "d", "to_a"}));
+    }
+}
+
+TEST_F(FsTest, MoveRefusalsTouchNothing) {
+    CwdGuard cwd;
+    ASSERT_EQ(::chdir(T.c_str()), 0);
+    writeFile(T + "/x.txt", "src");
+    writeFile(T + "/.bak", "unrelated");
+    ASSERT_EQ(::mkdir((T + "/dir").c_str(), 0777), 0);
+    struct Case {
+        std::string src, dst;
+    } const cases[] = {
+        {T + "/x.txt", ""},
+        {T + "/x.txt", " \t"},
+        {T + "/missing", T + "/y.txt"},
+        {T + "/dir", T + "/y.txt"},
+    };
+    for (Case const& c : cases) {
+        EXPECT_FALSE(fs::moveFile(S(c.src), S(c.dst))) << c.src << " -> '" << c.dst << "'";
+        EXPECT_EQ(readFile(T + "/x.txt"), "src");
+        EXPECT_EQ(readFile(T + "/.bak"), "unrelated");
+        EXPECT_EQ(names(T), (std::vector<std::string>{".bak", "dir", "x.txt"}));
+    }
+}
+
+TEST_F(FsTest, MoveThatFailsPutsTheOldDestinationBack) {
+    // A rename between two file systems fails (EXDEV); /dev/shm is usually one
+    // of its own.
+    char tmpl[] = "/dev/shm/qv-fs-test-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) GTEST_SKIP() << "no /dev/shm";
+    std::string const other = tmpl;
+    struct stat a, b;
+    bool const separate =
+        ::stat(other.c_str(), &a) == 0 && ::stat(T.c_str(), &b) == 0 && a.st_dev != b.st_dev;
+    if (separate) {
+        writeFile(other + "/x.txt", "src");
+        writeFile(T + "/data.txt", "old");
+        EXPECT_FALSE(fs::moveFile(S(other + "/x.txt"), S(T + "/data.txt")));
+        EXPECT_EQ(readFile(T + "/data.txt"), "old");
+        EXPECT_EQ(readFile(other + "/x.txt"), "src");
+        EXPECT_EQ(names(T), std::vector<std::string>{"data.txt"});
+    }
+    removeTree(other);
+    if (!separate) GTEST_SKIP() << "/dev/shm is on the same file system";
 }
 
 // ---- listings
