@@ -26,3 +26,6 @@
 #include "qv/path.h"
 #include "qv/os.h"
 #include "qv/fs.h"
+
+// Typed data files
+#include "qv/file.h"
