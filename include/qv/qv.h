@@ -27,3 +27,6 @@
 #include "qv/os.h"
 #include "qv/fs.h"
 #include "qv/args.h"
+
+// Typed data files
+#include "qv/file.h"
