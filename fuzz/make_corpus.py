@@ -253,6 +253,63 @@ def args_seeds():
     }
 
 
+def file_op(kind, type_code=0, count=0, stride=0, offset=0, compression=0):
+    return struct.pack("<BbHBBBB", kind, type_code, count, stride, offset, compression, 0)
+
+
+def file_program(ops, contents):
+    return bytes([len(ops)]) + b"".join(ops) + contents
+
+
+def binary_block(data, claimed_u=None, claimed_d=None):
+    z = zlib.compress(data, 1)
+    u = len(data) if claimed_u is None else claimed_u
+    d = len(z) if claimed_d is None else claimed_d
+    return b".1." + struct.pack("<Q", u) + b"." + struct.pack("<Q", d) + b"." + z
+
+
+def text_block(data, claimed_u=None, claimed_d=None):
+    h = zlib.compress(data, 1).hex().encode()
+    u = len(data) if claimed_u is None else claimed_u
+    d = len(h) if claimed_d is None else claimed_d
+    return b".1.%d.%d." % (u, d) + h
+
+
+def file_binary_seeds():
+    rgba = bytes(range(256)) * 4
+    return {
+        "string": file_program([file_op(0)], struct.pack("<Q", 5) + b"hello"),
+        "string-lying-length": file_program([file_op(0)], struct.pack("<Q", 1 << 62) + b"x"),
+        "scalars": file_program([file_op(k) for k in range(1, 9)], bytes(range(64))),
+        "math": file_program([file_op(k) for k in (9, 12, 16, 17)], struct.pack("<32d", *range(32))),
+        "view-rgba8": file_program([file_op(19, 50, 256, 0, 0, 1)], binary_block(rgba)),
+        "view-vec3f": file_program([file_op(19, 17, 4)], struct.pack("<12f", *range(12))),
+        "view-strided": file_program([file_op(19, 5, 8, 12, 4)], bytes(range(64))),
+        "bytes-block": file_program([file_op(20, 0, 0, 0, 0, 1)], binary_block(b"abc" * 100)),
+        "bytes-raw": file_program([file_op(20, 0, 7)], b"raw bytes here"),
+        "block-lying-u": file_program([file_op(20, 0, 0, 0, 0, 1)], binary_block(b"x" * 100, claimed_u=1 << 40)),
+        "block-lying-d": file_program([file_op(20, 0, 0, 0, 0, 1)], binary_block(b"x" * 100, claimed_d=1 << 40)),
+        "block-small-u": file_program([file_op(20, 0, 0, 0, 0, 1)], binary_block(b"\0" * 100000, claimed_u=1)),
+        "seek-past-end": file_program([file_op(21, 0, 200), file_op(4), file_op(23), file_op(22, 0, 0, 0x80)], b"abcd"),
+        "raw-block-header": file_program([], binary_block(b"hello")),
+    }
+
+
+def file_text_seeds():
+    return {
+        "whole": file_program([file_op(18)], b"some text\nwith lines"),
+        "string": file_program([file_op(0)], b"hello"),
+        "view-int32": file_program([file_op(19, 5, 4)], b"1 2 3 -4"),
+        "view-doubles": file_program([file_op(19, 11, 3)], b"1.5 -2e3 nan"),
+        "view-block": file_program([file_op(19, 3, 11, 0, 0, 1)], text_block(b"hello world")),
+        "bytes-block": file_program([file_op(20, 0, 0, 0, 0, 1)], text_block(b"abc" * 50)),
+        "block-lying-u": file_program([file_op(20, 0, 0, 0, 0, 1)], text_block(b"x" * 10, claimed_u=1 << 40)),
+        "block-odd-d": file_program([file_op(20, 0, 0, 0, 0, 1)], text_block(b"x" * 10, claimed_d=7)),
+        "math-text": file_program([file_op(9), file_op(15)], b"1 2 3 4"),
+        "peek-end": file_program([file_op(23), file_op(21, 0, 20), file_op(23)], b"ab"),
+    }
+
+
 SURFACES = {
     "parse": parse_seeds,
     "compressed_text": compressed_text_seeds,
@@ -264,6 +321,8 @@ SURFACES = {
     "path": path_seeds,
     "env": env_seeds,
     "args": args_seeds,
+    "file_binary": file_binary_seeds,
+    "file_text": file_text_seeds,
 }
 
 
