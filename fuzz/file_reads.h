@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "check.h"
 #include "qv/file.h"
@@ -66,8 +67,14 @@ inline bool isFailureText(std::string const& e) {
     return false;
 }
 
-inline void checkRead(qv::File& f, bool ok) {
-    if (!ok) FUZZ_CHECK(isFailureText(f.error().buf()));
+// emptyMeansFalse: reads whose false sets no text of its own: a text-format
+// string read of an empty file (text up to the first NUL), and a text-format
+// view read whose token the parse rejected.
+inline void checkRead(qv::File& f, bool ok, bool emptyMeansFalse = false) {
+    if (ok) return;
+    std::string const e = f.error().buf();
+    if (emptyMeansFalse && e.empty()) return;
+    FUZZ_CHECK(isFailureText(e));
 }
 
 inline std::string slurp(char const* path) {
@@ -83,7 +90,8 @@ inline std::string slurp(char const* path) {
 template <class T>
 void readValue(qv::File& f) {
     T v{};
-    checkRead(f, f.read(v));
+    bool const textString = std::is_same_v<T, qv::String> && f.format() == qv::File::Format::Text;
+    checkRead(f, f.read(v), textString);
 }
 
 // A view read into a destination of exactly the addressed bytes, when the
@@ -110,7 +118,7 @@ inline void readView(qv::File& f, std::int32_t type, std::uint64_t count, std::u
     // The view's ptr points offset bytes before the first element.
     b.ptr = dest.get();
     qv::BufRef const before = b;
-    checkRead(f, f.read(b));
+    checkRead(f, f.read(b), f.format() == qv::File::Format::Text);
     FUZZ_CHECK(b.ptr == before.ptr && b.type == before.type && b.count == before.count &&
                b.stride == before.stride && b.offset == before.offset);
 }
@@ -178,7 +186,7 @@ inline void runFileReads(std::uint8_t const* data, std::size_t size, qv::File::F
         case 18: {
             (void)f.read();
             qv::StringIO s;
-            checkRead(f, f.read(s));
+            checkRead(f, f.read(s), f.format() == qv::File::Format::Text);
             break;
         }
         case 19: readView(f, op.type, op.count, op.stride, op.offset); break;
