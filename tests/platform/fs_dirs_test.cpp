@@ -179,7 +179,7 @@ std::vector<std::string> runHelper(std::string const& exe, char const* arg = "")
     return lines;
 }
 
-std::string const kHelper = std::string(QV_TEST_HELPER_DIR) + "/fs_dirs_helper";
+std::string const kHelper = QV_TEST_FS_DIRS_HELPER;
 
 void copyHelper(std::string const& to) {
     {
