@@ -26,4 +26,10 @@
 #include "qv/path.h"
 #include "qv/os.h"
 #include "qv/fs.h"
+<<<<<<< HEAD
 #include "qv/args.h"
+=======
+
+// Typed data files
+#include "qv/file.h"
+>>>>>>> file

@@ -20,6 +20,16 @@ namespace qv {
 namespace math {
 struct Argb8;
 struct ColorRef;
+template <int N, class T>
+struct VecT;
+template <int N, class T>
+struct PosT;
+template <class T>
+struct QuatT;
+template <class T>
+struct RgbaT;
+template <int N, class T>
+struct MatT;
 } // namespace math
 
 struct BufRef;
@@ -28,6 +38,20 @@ class StringVector;
 namespace impl {
 class String;
 struct StringAccess;
+
+// The double math values that have a component text: format<T>(count, v).
+template <class T>
+struct MathText : std::false_type {};
+template <int N>
+struct MathText<math::VecT<N, double>> : std::true_type {};
+template <int N>
+struct MathText<math::PosT<N, double>> : std::true_type {};
+template <>
+struct MathText<math::QuatT<double>> : std::true_type {};
+template <>
+struct MathText<math::RgbaT<double>> : std::true_type {};
+template <int N>
+struct MathText<math::MatT<N, double>> : std::true_type {};
 } // namespace impl
 
 class String : public RefersTo<IRefCounted> {
@@ -476,6 +500,14 @@ public:
     // uppercase hexadecimal digits.
     static String format(math::Argb8 c);
     static String format(math::ColorRef c);
+
+    // The first count components of a double math value (VecT<2|3|4>,
+    // PosT<2|3>, QuatT, RgbaT, MatT<3|4>) as format(double) texts joined by one
+    // blank; count is clamped to 1..the type's components:
+    // format<math::VecT<3, double>>(3, {1, 2.5, -3}) -> "1 2.5 -3".
+    // The type is named by the caller, so no format(x, n) call changes meaning.
+    template <class T, std::enable_if_t<impl::MathText<T>::value, int> = 0>
+    static String format(unsigned long long count, T const& value);
 
     // Durations from the largest non-zero unit down: formatSeconds(3725, false)
     // -> "1h 2m 5s", (3725, true) -> "1:2:5", (0, false) -> "0s". Hours are not

@@ -154,6 +154,31 @@ String String::format(unsigned long long v, Radix r) { return formatInteger(v, r
 String String::format(math::Argb8 c) { return format(static_cast<unsigned int>(c.word()), Radix::Hex); }
 String String::format(math::ColorRef c) { return format(static_cast<unsigned int>(c.word()), Radix::Hex); }
 
+// Each component needs at most kDoubleTextMax bytes, plus its blank; a Mat4
+// stays well inside the stack.
+template <class T, std::enable_if_t<impl::MathText<T>::value, int>>
+String String::format(unsigned long long count, T const& value) {
+    constexpr std::size_t kCount = T::kComponents;
+    std::size_t const n = count == 0 ? 1 : count > kCount ? kCount : static_cast<std::size_t>(count);
+    char text[kCount * (impl::kDoubleTextMax + 1)];
+    std::size_t len = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i != 0) text[len++] = ' ';
+        len += impl::formatDoubleText(text + len, value.c[i], 12);
+    }
+    return impl::makeString(text, len);
+}
+
+template String String::format(unsigned long long, math::VecT<2, double> const&);
+template String String::format(unsigned long long, math::VecT<3, double> const&);
+template String String::format(unsigned long long, math::VecT<4, double> const&);
+template String String::format(unsigned long long, math::PosT<2, double> const&);
+template String String::format(unsigned long long, math::PosT<3, double> const&);
+template String String::format(unsigned long long, math::QuatT<double> const&);
+template String String::format(unsigned long long, math::RgbaT<double> const&);
+template String String::format(unsigned long long, math::MatT<3, double> const&);
+template String String::format(unsigned long long, math::MatT<4, double> const&);
+
 String String::formatSeconds(unsigned long long s, bool colons) {
     static char const* const plain[] = {"%uh %um %us", "%um %us", "%us"};
     static char const* const colon[] = {"%u:%u:%u", "%u:%u", "%u"};

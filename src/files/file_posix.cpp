@@ -1,0 +1,19 @@
+// The regular-file tests of a read-mode open; POSIX stat and fstat, the same
+// on Linux and macOS.
+#include <sys/stat.h>
+
+#include "files/file_body.h"
+
+namespace qv::impl {
+
+bool existsNotRegular(qv::String const& path) {
+    struct stat st;
+    return ::stat(path.buf(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool streamIsRegular(FILE* stream) {
+    struct stat st;
+    return ::fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace qv::impl
