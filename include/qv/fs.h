@@ -1,14 +1,30 @@
 // File system: stdio wrappers, directory and file operations, the well-known
 // directories, zip and zsa archives, and file dialogs.
 //
-// (Opening paragraph: to be completed with the modules.)
+// Files and directories: failures come back as results (false, null, -1, an
+// empty string or list); mkDir, rmDir, copyFile and the home, temporary and
+// per-user queries also write one log line. mkDir and rmDir bracket their
+// system call with the current-error record and exePath sets it; every other
+// function that examines a path through qv::Path leaves in the record what
+// that examination captured, and the kind tests isDir, isFile and exists leave
+// it alone. The kind tests follow links, and nothing guards a test against a
+// change on disk before the next call. A move is two or three renames, not one
+// atomic step, and the backup it makes replaces a file of that name. Listed
+// names are joined with Path::join, so a name with blanks at its ends or a
+// backslash comes back altered. ZELTO_USER_DIR is used as written;
+// resolvePath replaces a missing search directory by its parent and confines
+// no "..". These functions keep no state and take no lock of their own.
 //
 // Archives: every failure or skipped item is one log line, except entries
 // refused for a ".." component, which are skipped silently; a run in which
 // nothing is skipped or fails logs nothing. Progress callbacks run on the
 // calling thread, inside the call; an exception from a callback passes through.
+//
+// (File dialogs: to be completed with their module.)
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -18,6 +34,54 @@
 namespace qv::fs {
 
 // ---- stdio wrappers, directories and files (src/platform/fs.cpp)
+
+// The stdio functions under their own names with a capital F: arguments and
+// results pass unchanged, errno as stdio leaves it. Offsets are 64-bit.
+FILE* Fopen(String const& path, String const& mode);
+FILE* Freopen(String const& path, String const& mode, FILE* stream);
+int Fclose(FILE* stream);
+// True when remove(path) succeeded.
+bool Fremove(String const& path);
+int Fseek(FILE* stream, long long offset, int whence);
+std::int64_t Ftell(FILE* stream);
+std::size_t Fread(void* data, std::size_t size, std::size_t count, FILE* stream);
+std::size_t Fwrite(void const* data, std::size_t size, std::size_t count, FILE* stream);
+int Fflush(FILE* stream);
+int Frename(String const& from, String const& to);
+
+// Makes the directory and its missing parents; true when it exists
+// afterwards. An existing file at the path gives false silently; levels made
+// before a failure stay.
+bool mkDir(String const& path);
+// Removes one empty directory; true when nothing is left at the path (a
+// missing path included). A file, a link to a directory or a non-empty
+// directory gives false.
+bool rmDir(String const& path);
+// True when no file is left at the path; a directory is left alone (true).
+bool rmFile(String const& path);
+// Copies src over dst through a temporary file beside dst, renamed into
+// place: true when dst is a file afterwards. A failure leaves an old dst as
+// it was; src and dst naming one file (any spelling, or through a link) gives
+// a warning and whether dst is a file. A link at dst is replaced by a file.
+bool copyFile(String const& src, String const& dst);
+// Renames src to dst. An existing dst is first renamed to its ".bak" name
+// (Path::changeExt(dst, ".bak")) and put back when the move fails, removed
+// when it succeeds. A directory or an empty text as dst gives false and
+// touches nothing; src and dst naming one file give true.
+bool moveFile(String const& src, String const& dst);
+// stat of the normalized text: the mode has the directory bit, lacks it, or
+// stat succeeds. "" gives false.
+bool isDir(String const& path);
+bool isFile(String const& path);
+bool exists(String const& path);
+// The sub-directories of dir as Path::join(dir, name), in the system's order;
+// empty when dir is no directory.
+StringVector listDirs(String const& dir);
+// The entries of dir that are not directories and whose extension matches a
+// filter, compared ignoring ASCII case, with or without the dot: a file comes
+// once per matching filter, "" matches names without an extension and no
+// filter matches nothing. Unsorted.
+StringVector listFiles(String const& dir, StringVector const& exts);
 
 // ---- Well-known directories (src/platform/fs_dirs.cpp)
 

@@ -2,8 +2,24 @@
 // processes and system switches; message dialogs, the user's language and
 // localized lookup.
 //
+// Environment, libraries and processes report through their results (an
+// empty text, -1, null, false) and the current-error record: each system call
+// that matters is bracketed, so the record afterwards holds its outcome under
+// the function's name ("getEnv", "setEnv", "dlOpen", "dlClose", "dlSym",
+// "execV"). Only putEnv and execV also log. execV returns 0 once the child has
+// started (and, when waited for, ended), whatever its exit status, a death by
+// signal included. A child started without waiting is reaped by the next
+// execV or openPath call, so at most the most recent such child lingers as a
+// zombie; the library waits only for the pids it started, never for any child.
+//
+// Threads: one lock orders this library's own environment calls. The C
+// library reads TZ and the locale variables without it, and other code's
+// setenv is outside it: change the environment before starting threads.
+//
 // (Opening paragraph: to be completed with the modules.)
 #pragma once
+
+#include <thread>
 
 #include "qv/string.h"
 #include "qv/string_vector.h"
@@ -11,6 +27,54 @@
 namespace qv::os {
 
 // ---- Environment, host name and dynamic libraries (src/platform/env.cpp, dynlib.cpp)
+
+// The host name; "" when it cannot be read. Records nothing.
+String machineName();
+
+// Every entry of the environment ("name=value"), in the environment's order.
+StringVector env();
+
+// The variable's value, "" when it is not set. An empty name gives "" and
+// leaves the record alone.
+String getEnv(String const& name);
+
+// Sets name to value; an empty value removes the variable. With overwrite
+// false a variable with a non-empty value is kept (result 0, the record that of
+// the getEnv that read it); one set to "" counts as not set. 0 on success, -1
+// on failure (an empty name: -1 with nothing recorded).
+long long setEnv(String const& name, String const& value, bool overwrite);
+template <class P>
+long long setEnv(String const&, String const&, P const*) = delete;
+
+// Sets or removes a variable given as "name=value"; only the first "=" splits,
+// and "name=" removes it. A text without a name logs an error giving only its
+// length (it may be a secret) and returns -1.
+long long putEnv(String const& text);
+
+// setEnv(name, "", true).
+long long unsetEnv(String const& name);
+
+// getEnv("PATH") and setEnv("PATH", path, true).
+String getPath();
+long long setPath(String const& path);
+
+// Loads a dynamic library (lazy binding, global symbols). A bare name (no "/")
+// is tried first as "dir/name" in each existing entry of searchDirs, in order
+// (an entry naming a file stands for its directory), then by the loader's own
+// search; a name with a "/" is loaded as it is. PATH is never read or
+// changed. The record is that of the load, its message followed by
+// "dlOpen search dirs not found: a,b" when entries were neither file nor
+// directory. Null on failure; the empty name gives the main program's handle
+// and records nothing.
+void* dlOpen(String const& name, StringVector const& searchDirs);
+
+// Unloads a library; true on success. Null or the default-search handle is
+// true and records nothing.
+bool dlClose(void* handle);
+
+// The symbol's address in handle, or in every loaded image for a null handle;
+// null when it is missing.
+void* dlSym(String const& name, void* handle);
 
 // ---- Child processes and system switches (src/platform/process.cpp)
 
