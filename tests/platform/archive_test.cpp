@@ -13,10 +13,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <list>
 #include <sstream>
 #include <stdexcept>
@@ -40,9 +40,7 @@ struct Line {
     std::string text;
     bool operator==(Line const& o) const { return level == o.level && text == o.text; }
 };
-std::ostream& operator<<(std::ostream& os, Line const& l) {
-    return os << int(l.level) << ":" << l.text;
-}
+std::ostream& operator<<(std::ostream& os, Line const& l) { return os << int(l.level) << ":" << l.text; }
 
 std::vector<Line> g_lines;
 void capture(void*, qv::LogType level, char const* text) { g_lines.push_back({level, text}); }
@@ -96,6 +94,7 @@ std::string noise(std::size_t n) {
 class Builder {
 public:
     explicit Builder(std::string const& path) {
+        fsys::create_directories(fsys::path(path).parent_path());
         int err = 0;
         m_za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
         EXPECT_NE(m_za, nullptr);
@@ -167,6 +166,13 @@ bool hasTool(char const* name) { return run(std::string("command -v ") + name + 
 
 std::string quoted(std::string const& s) { return "'" + s + "'"; }
 
+// A test path that also passes where the library takes a String.
+struct TestPath : std::string {
+    using std::string::string;
+    TestPath(std::string s) : std::string(std::move(s)) {}
+    operator String() const { return String(c_str()); }
+};
+
 class ArchiveTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -189,7 +195,7 @@ protected:
         fsys::remove_all(m_dir, ec);
     }
 
-    std::string at(std::string const& rel) const { return m_dir + "/" + rel; }
+    TestPath at(std::string const& rel) const { return m_dir + "/" + rel; }
     std::string put(std::string const& rel, std::string const& bytes) {
         writeBytes(at(rel), bytes);
         return at(rel);
@@ -236,7 +242,8 @@ TEST_F(ArchiveTest, WritesTheLayoutInInputOrderWithProgress) {
                                  [&](ZipProgress const& p) { reports.push_back(p); }));
     EXPECT_EQ(lines(), std::vector<Line>{});
     std::vector<Stored> const stored = inspect(at("out.zsa"));
-    EXPECT_EQ(names(stored), (std::vector<std::string>{"scene.zsa", "res/wood.png", "scene.zsx", "res/Scene.ZSX"}));
+    EXPECT_EQ(names(stored),
+              (std::vector<std::string>{"scene.zsa", "res/wood.png", "scene.zsx", "res/Scene.ZSX"}));
     for (Stored const& s : stored) EXPECT_EQ(s.method, ZIP_CM_DEFLATE) << s.name;
     EXPECT_EQ(filesOf(reports), names(stored));
     EXPECT_EQ(progressOf(reports), (std::vector<double>{0.0, 0.25, 0.5, 0.75}));
@@ -247,9 +254,14 @@ TEST_F(ArchiveTest, EntryNameFollowsTheCaseSensitiveDocumentTest) {
         char const* file;
         char const* entry;
     } const rows[] = {
-        {"a.zsa", "a.zsa"},         {"a.zsx", "a.zsx"},         {"A.ZSA", "res/A.ZSA"},
-        {"b.Zsx", "res/b.Zsx"},     {"c.zsa.png", "res/c.zsa.png"}, {"noext", "res/noext"},
-        {".hidden", "res/.hidden"}, {"d.zsab", "res/d.zsab"},
+        {"a.zsa", "a.zsa"},
+        {"a.zsx", "a.zsx"},
+        {"A.ZSA", "res/A.ZSA"},
+        {"b.Zsx", "res/b.Zsx"},
+        {"c.zsa.png", "res/c.zsa.png"},
+        {"noext", "res/noext"},
+        {".hidden", "res/.hidden"},
+        {"d.zsab", "res/d.zsab"},
     };
     for (Row const& r : rows) {
         std::string const in = put(std::string("in/") + r.file, r.file);
@@ -287,7 +299,8 @@ TEST_F(ArchiveTest, MissingInputsAreSkippedAndStillCount) {
     std::vector<ZipProgress> reports;
     ASSERT_TRUE(qv::fs::writeZip(at("out.zip"), {(m_dir + "//nothere.png").c_str(), a.c_str()},
                                  [&](ZipProgress p) { reports.push_back(p); }));
-    EXPECT_EQ(lines(), std::vector<Line>{error("Cannot add non-existent file to archive: " + at("nothere.png"))});
+    EXPECT_EQ(lines(),
+              std::vector<Line>{error("Cannot add non-existent file to archive: " + at("nothere.png"))});
     EXPECT_EQ(names(inspect(at("out.zip"))), std::vector<std::string>{"res/a.png"});
     EXPECT_EQ(progressOf(reports), std::vector<double>{0.5});
 }
@@ -310,7 +323,8 @@ TEST_F(ArchiveTest, NoEntryWritesTheEmptyArchive) {
         for (std::string const& f : r.inputs) files.push_back(f.c_str());
         put("e.zip", "older, longer content of the path");
         std::vector<ZipProgress> reports;
-        ASSERT_TRUE(qv::fs::writeZip(at("e.zip"), files, [&](ZipProgress p) { reports.push_back(p); })) << r.name;
+        ASSERT_TRUE(qv::fs::writeZip(at("e.zip"), files, [&](ZipProgress p) { reports.push_back(p); }))
+            << r.name;
         EXPECT_EQ(lines(), r.lines) << r.name;
         EXPECT_TRUE(reports.empty());
         EXPECT_EQ(readBytes(at("e.zip")), expected) << r.name;
@@ -384,10 +398,12 @@ TEST_F(ArchiveTest, DuplicateEntryNamesAreSkipped) {
     std::string const c = put("c/X.png", "case differs");
     std::string const d = put("d/x.png", "third");
     std::vector<ZipProgress> reports;
-    ASSERT_TRUE(qv::fs::writeZip(at("out.zip"), {a.c_str(), b.c_str(), c.c_str(), (m_dir + "/./d//x.png").c_str()},
+    ASSERT_TRUE(qv::fs::writeZip(at("out.zip"),
+                                 {a.c_str(), b.c_str(), c.c_str(), (m_dir + "/./d//x.png").c_str()},
                                  [&](ZipProgress p) { reports.push_back(p); }));
-    EXPECT_EQ(lines(), (std::vector<Line>{error("Cannot add duplicate file to archive: " + b),
-                                          error("Cannot add duplicate file to archive: " + m_dir + "/./d/x.png")}));
+    EXPECT_EQ(lines(),
+              (std::vector<Line>{error("Cannot add duplicate file to archive: " + b),
+                                 error("Cannot add duplicate file to archive: " + m_dir + "/./d/x.png")}));
     EXPECT_EQ(names(inspect(at("out.zip"))), (std::vector<std::string>{"res/x.png", "res/X.png"}));
     EXPECT_EQ(progressOf(reports), (std::vector<double>{0.0, 0.5}));
     EXPECT_EQ(strings(qv::fs::readZip(at("out.zip"), at("o"), {})),
@@ -465,6 +481,7 @@ TEST_F(ArchiveTest, BareArchiveNameExtractsBesideTheArchive) {
 
 TEST_F(ArchiveTest, EntryKinds) {
     bool const aes = zip_encryption_method_supported(ZIP_EM_AES_256, 1);
+    bool const pkware = zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1);
     bool const bzip2 = zip_compression_method_supported(ZIP_CM_BZIP2, 1);
     bool const xz = zip_compression_method_supported(ZIP_CM_XZ, 1);
     {
@@ -474,6 +491,7 @@ TEST_F(ArchiveTest, EntryKinds) {
         if (bzip2) z.file("bzip2.txt", "bzip2", ZIP_CM_BZIP2);
         if (xz) z.file("xz.txt", "xz", ZIP_CM_XZ);
         if (aes) z.encrypt(z.file("aes.txt", "aes"), ZIP_EM_AES_256);
+        if (pkware) z.encrypt(z.file("pkware.txt", "pkware", ZIP_CM_STORE), ZIP_EM_TRAD_PKWARE);
         z.dir("slash");
         z.attributes(z.file("dosdir", ""), ZIP_OPSYS_DOS, 0x10);
         z.attributes(z.file("link", "target/path"), ZIP_OPSYS_UNIX, (0120777u << 16));
@@ -482,12 +500,13 @@ TEST_F(ArchiveTest, EntryKinds) {
         z.close();
     }
     EXPECT_EQ(strings(qv::fs::readZip(at("k.zip"), at("o"), {})),
-              (std::vector<std::string>{at("o/stored.txt"), at("o/deflated.txt"), at("o/link"), at("o/setuid.sh"),
-                                        at("o/old.txt")}));
+              (std::vector<std::string>{at("o/stored.txt"), at("o/deflated.txt"), at("o/link"),
+                                        at("o/setuid.sh"), at("o/old.txt")}));
     std::vector<Line> expected;
     if (bzip2) expected.push_back(warning("Unaupported file in archive: bzip2.txt"));
     if (xz) expected.push_back(warning("Unaupported file in archive: xz.txt"));
     if (aes) expected.push_back(warning("Unaupported file in archive: aes.txt"));
+    if (pkware) expected.push_back(warning("Unaupported file in archive: pkware.txt"));
     EXPECT_EQ(lines(), expected);
     EXPECT_EQ(readBytes(at("o/stored.txt")), "stored");
     EXPECT_EQ(readBytes(at("o/deflated.txt")), "deflated");
@@ -500,15 +519,6 @@ TEST_F(ArchiveTest, EntryKinds) {
     EXPECT_EQ(st.st_mode & (S_ISUID | S_IXUSR), 0u) << "no permission bits from the archive";
     ASSERT_EQ(::stat(at("o/old.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 1000000000);
-}
-
-TEST_F(ArchiveTest, TraditionalEncryptionIsUnsupported) {
-    if (!hasTool("zip")) GTEST_SKIP() << "no zip tool";
-    put("src/plain.txt", "plain");
-    put("src/secret.txt", "secret");
-    ASSERT_EQ(run("cd " + quoted(at("src")) + " && zip -q ../a.zip plain.txt && zip -q -P pw ../a.zip secret.txt"), 0);
-    EXPECT_EQ(strings(qv::fs::readZip(at("a.zip"), at("o"), {})), std::vector<std::string>{at("o/plain.txt")});
-    EXPECT_EQ(lines(), std::vector<Line>{warning("Unaupported file in archive: secret.txt")});
 }
 
 TEST_F(ArchiveTest, OnlyDirectoriesExtractNothing) {
@@ -578,7 +588,8 @@ TEST_F(ArchiveTest, EntriesThatClimbOutAreSkippedSilently) {
               (std::vector<std::string>{at("o/p/a..b.png"), at("o/p/..hidden"), at("o/p/abs.png")}));
     EXPECT_EQ(lines(), std::vector<Line>{});
     EXPECT_EQ(progressOf(reports), (std::vector<double>{4.0 / 7, 5.0 / 7, 6.0 / 7}));
-    EXPECT_EQ(listing(), (std::vector<std::string>{"a.zip", "o", "o/p", "o/p/..hidden", "o/p/a..b.png", "o/p/abs.png"}));
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"a.zip", "o", "o/p", "o/p/..hidden", "o/p/a..b.png", "o/p/abs.png"}));
 }
 
 TEST_F(ArchiveTest, PlantedLinksCarryNothingOutside) {
@@ -601,7 +612,8 @@ TEST_F(ArchiveTest, PlantedLinksCarryNothingOutside) {
     EXPECT_EQ(strings(qv::fs::readZip(at("d.zsa"), at("o"), {})), std::vector<std::string>{at("o/ok.png")});
     EXPECT_EQ(lines(), (std::vector<Line>{
                            error("Failed to extract file " + at("o/sub/y.png") + " from archive."),
-                           error("Failed to create archive subdir: " + std::string(qv::Path::join(at("o"), "sub/inner/").buf())),
+                           error("Failed to create archive subdir: " +
+                                 std::string(qv::Path::join(at("o"), "sub/inner/").buf())),
                            error("Failed to extract file " + at("o/sub/deep/z.png") + " from archive."),
                            error("Failed to extract file " + at("o/x.png") + " from archive."),
                            error("Failed to extract file " + at("d.zsx") + " from archive."),
@@ -652,8 +664,10 @@ TEST_F(ArchiveTest, NeverExtractsOntoTheArchive) {
         z.close();
     }
     std::string const before2 = readBytes(at("d/same.zip"));
-    EXPECT_EQ(strings(qv::fs::readZip(at("d/same.zip"), at("d"), {})), std::vector<std::string>{at("d/b.png")});
-    EXPECT_EQ(lines(), std::vector<Line>{error("Failed to extract file " + at("d/same.zip") + " from archive.")});
+    EXPECT_EQ(strings(qv::fs::readZip(at("d/same.zip"), at("d"), {})),
+              std::vector<std::string>{at("d/b.png")});
+    EXPECT_EQ(lines(),
+              std::vector<Line>{error("Failed to extract file " + at("d/same.zip") + " from archive.")});
     EXPECT_EQ(readBytes(at("d/same.zip")), before2);
 }
 
@@ -682,7 +696,8 @@ TEST_F(ArchiveTest, CorruptEntryIsRemovedAndNotListed) {
     bytes[pos + 10] = 'Q';
     writeBytes(at("a.zip"), bytes);
     EXPECT_EQ(strings(qv::fs::readZip(at("a.zip"), at("o"), {})), std::vector<std::string>{at("o/good.txt")});
-    EXPECT_EQ(lines(), std::vector<Line>{error("Failed to extract file " + at("o/bad.txt") + " from archive.")});
+    EXPECT_EQ(lines(),
+              std::vector<Line>{error("Failed to extract file " + at("o/bad.txt") + " from archive.")});
     EXPECT_FALSE(fsys::exists(at("o/bad.txt")));
 }
 
@@ -726,7 +741,9 @@ TEST_F(ArchiveTest, WrittenArchivesPassOtherReaders) {
                     "assert z.namelist() == ['scene.zsa', 'res/wood.png'], z.namelist()\n"
                     "assert all(i.compress_type == zipfile.ZIP_DEFLATED for i in z.infolist())\n");
     EXPECT_EQ(run("python3 " + quoted(at("check.py")) + " " + quoted(at("out.zsa"))), 0);
-    if (hasTool("unzip")) EXPECT_EQ(run("unzip -tqq " + quoted(at("out.zsa"))), 0);
+    if (hasTool("unzip")) {
+        EXPECT_EQ(run("unzip -tqq " + quoted(at("out.zsa"))), 0);
+    }
     ASSERT_TRUE(qv::fs::writeZip(at("empty.zip"), {}));
     put("empty.py", "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.namelist() == []\n");
     EXPECT_EQ(run("python3 " + quoted(at("empty.py")) + " " + quoted(at("empty.zip"))), 0);
@@ -742,17 +759,21 @@ TEST_F(ArchiveTest, ReadsArchivesOfOtherWriters) {
                    "    z.writestr(zipfile.ZipInfo('res/sub/'), '')\n"
                    "    z.writestr('res/sub/text.txt', text, zipfile.ZIP_DEFLATED)\n"
                    "    z.writestr('bin.dat', bin, zipfile.ZIP_STORED)\n"
-                   "    z.writestr('nodir/x.txt', text, zipfile.ZIP_DEFLATED)\n");
+                   "    z.writestr('nodir/x.txt', text, zipfile.ZIP_DEFLATED)\n"
+                   "    z.writestr('lzma.txt', text, zipfile.ZIP_LZMA)\n"
+                   "    z.writestr('bzip2.txt', text, zipfile.ZIP_BZIP2)\n");
     put("in/text.txt", text);
     put("in/bin.dat", bin);
-    ASSERT_EQ(run("python3 " + quoted(at("make.py")) + " " + quoted(at("py.zip")) + " " + quoted(at("in/text.txt")) +
-                  " " + quoted(at("in/bin.dat"))),
+    ASSERT_EQ(run("python3 " + quoted(at("make.py")) + " " + quoted(at("py.zip")) + " " +
+                  quoted(at("in/text.txt")) + " " + quoted(at("in/bin.dat"))),
               0);
     EXPECT_EQ(strings(qv::fs::readZip(at("py.zip"), at("py"), {})),
               (std::vector<std::string>{at("py/res/sub/text.txt"), at("py/bin.dat"), at("py/nodir/x.txt")}));
     EXPECT_EQ(readBytes(at("py/res/sub/text.txt")), text);
     EXPECT_EQ(readBytes(at("py/bin.dat")), bin);
     EXPECT_EQ(readBytes(at("py/nodir/x.txt")), text);
+    EXPECT_EQ(lines(), (std::vector<Line>{warning("Unaupported file in archive: lzma.txt"),
+                                          warning("Unaupported file in archive: bzip2.txt")}));
 
     if (!hasTool("zip")) GTEST_SKIP() << "no zip tool";
     ASSERT_EQ(run("cd " + quoted(at("in")) + " && zip -qr ../info.zip . && zip -q0 ../info.zip bin.dat"), 0);
