@@ -132,7 +132,8 @@ bool archives() {
 
     bool const ok = written && out.size() == 2 && out[0] == qv::Path::join(dir, "packed/scene.zsa") &&
                     out[1] == qv::Path::join(dir, "packed/res/wood.png");
-    for (char const* f : {"packed/res/wood.png", "packed/scene.zsa", "packed/demo.zsa", "scene.zsa", "wood.png"})
+    for (char const* f :
+         {"packed/res/wood.png", "packed/scene.zsa", "packed/demo.zsa", "scene.zsa", "wood.png"})
         qv::fs::rmFile(qv::Path::join(dir, f));
     for (char const* d : {"packed/res", "packed", ""}) qv::fs::rmDir(qv::Path::join(dir, d));
     std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
