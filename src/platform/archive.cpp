@@ -308,7 +308,7 @@ public:
         }));
         struct stat target {};
         if (fd.get() < 0 || ::fstat(fd.get(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
-        bool ok = impl::retryEintr([&] { return ::ftruncate(fd.get(), 0); }) == 0;
+        bool ok = target.st_size == 0 || impl::retryEintr([&] { return ::ftruncate(fd.get(), 0); }) == 0;
         if (!m_buffer) m_buffer.reset(new char[kCopyBuffer]);
         while (ok) {
             zip_int64_t const n = zip_fread(in.get(), m_buffer.get(), kCopyBuffer);
