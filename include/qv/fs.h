@@ -85,6 +85,76 @@ StringVector listFiles(String const& dir, StringVector const& exts);
 
 // ---- Well-known directories (src/platform/fs_dirs.cpp)
 
+// The canonical path of the running executable, or "". Sets the record to
+// {0, "qv::Path::exePath()", why} when the path is missing or names no file.
+String exePath();
+String exeDir();
+// In an application bundle (exeDir() ends in "/MacOS") the directory holding
+// the bundle and its "Resources" (or "Contents"), as unresolved text; else
+// exeDir().
+String appDir();
+String resDir();
+
+// The getters return whether they found their directory and fill out; the
+// twins return it, or currentDir() when the getter fails.
+// The canonical working directory; false with "." when it cannot be examined.
+bool getCurrentDir(String& out);
+// HOME, canonical; else a warning and the working directory.
+bool getHomeDir(String& out);
+// TMPDIR, else "/var/tmp/", else "/tmp", canonical; else a warning and the
+// working directory.
+bool getTempDir(String& out);
+// ZELTO_USER_DIR as written when it is a directory, else "zelto" in the home
+// directory; create makes it when missing. A failure logs a warning.
+bool getZeltoUserDir(String& out, bool create);
+template <class P>
+bool getZeltoUserDir(String&, P const*) = delete;
+// "config", "output" and "preview" in the per-user directory. A failure logs
+// a warning for config and an error for the other two.
+bool getZeltoConfigDir(String& out, bool create);
+template <class P>
+bool getZeltoConfigDir(String&, P const*) = delete;
+bool getZeltoOutputDir(String& out, bool create);
+template <class P>
+bool getZeltoOutputDir(String&, P const*) = delete;
+bool getZeltoPreviewDir(String& out, bool create);
+template <class P>
+bool getZeltoPreviewDir(String&, P const*) = delete;
+
+// "." when the working directory cannot be examined.
+String currentDir();
+String homeDir();
+// What getTempDir wrote, whatever it returned.
+String tempDir();
+String zeltoUserDir(bool create);
+template <class P>
+String zeltoUserDir(P const*) = delete;
+String zeltoConfigDir(bool create);
+template <class P>
+String zeltoConfigDir(P const*) = delete;
+String zeltoOutputDir(bool create);
+template <class P>
+String zeltoOutputDir(P const*) = delete;
+String zeltoPreviewDir(bool create);
+template <class P>
+String zeltoPreviewDir(P const*) = delete;
+
+// "nodehelp.html" in the per-user directory, which is created when missing;
+// with url, "file://" and the absolute path (a relative directory is taken
+// from the working directory). Nothing is percent-encoded.
+String zeltoNodeHelpPath(bool url);
+template <class P>
+String zeltoNodeHelpPath(P const*) = delete;
+
+// The canonical path of a file found by stem and extension, or "" (never
+// logged). "dir/name.*" tries, for each of dirs and within it each of exts,
+// the path's own directory and then that one ("*" in exts is skipped). Any
+// other path is itself when it is a file, else its name is tried in each of
+// dirs and, for a path that is not absolute, under each of dirs. A search
+// directory that does not exist is replaced by its parent; a name without an
+// extension is looked for with a lone dot ("wood" -> "wood.").
+String resolvePath(String const& path, StringVector const& dirs, StringVector const& exts);
+
 // ---- Zip and zsa archives (src/platform/archive.cpp)
 
 // One progress report: the entry just stored or extracted, and its input's
