@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "qv/qv.h"
@@ -181,6 +182,38 @@ bool processes() {
     return ok;
 }
 
+// A .zsa archive packed from two files and unpacked beside itself: the
+// document at the root, the texture under "res/".
+bool archives() {
+    char tmpl[] = "/tmp/qv-demo-XXXXXX";
+    if (!::mkdtemp(tmpl)) return false;
+    qv::String const dir = qv::Path::canonical(tmpl);
+    qv::String const scene = qv::Path::join(dir, "scene.zsa");
+    qv::String const wood = qv::Path::join(dir, "wood.png");
+    for (qv::String const& f : {scene, wood}) {
+        FILE* out = qv::fs::Fopen(f, "wb");
+        if (!out) return false;
+        qv::fs::Fwrite(f.buf(), 1, f.len(), out);
+        qv::fs::Fclose(out);
+    }
+    qv::String const archive = qv::Path::join(dir, "packed/demo.zsa");
+    qv::fs::mkDir(qv::Path::dir(archive, false));
+    bool const written = qv::fs::writeZsz(archive, {scene, wood}, [](qv::fs::ZszProgress const& p) {
+        std::printf("  stored %s at %.2f\n", p.file.buf(), p.progress);
+    });
+    qv::StringVector const out = qv::fs::readZip(archive, "", {});
+    for (qv::String const& f : out) std::printf("  extracted %s\n", f.buf() + dir.len() + 1);
+
+    bool const ok = written && out.size() == 2 && out[0] == qv::Path::join(dir, "packed/scene.zsa") &&
+                    out[1] == qv::Path::join(dir, "packed/res/wood.png");
+    for (char const* f :
+         {"packed/res/wood.png", "packed/scene.zsa", "packed/demo.zsa", "scene.zsa", "wood.png"})
+        qv::fs::rmFile(qv::Path::join(dir, f));
+    for (char const* d : {"packed/res", "packed", ""}) qv::fs::rmDir(qv::Path::join(dir, d));
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 struct Section {
     char const* title;
     bool (*run)();
@@ -194,6 +227,7 @@ constexpr Section kSections[] = {
     {"Command-line arguments", arguments},
     {"Files", files},
     {"Environment and processes", processes},
+    {"Zip and zsa archives", archives},
 };
 
 } // namespace
