@@ -26,3 +26,4 @@
 #include "qv/path.h"
 #include "qv/os.h"
 #include "qv/fs.h"
+#include "qv/hw.h"
