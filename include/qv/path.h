@@ -1,7 +1,23 @@
 // Paths: the immutable qv::Path value with its parser, and the path string
 // functions.
 //
-// (Opening paragraph: to be completed with the module.)
+// A Path parses its text once into a normalized form (backslashes become "/", runs
+// of separators collapse, blanks at the ends go), its components, root,
+// directory, stem and extension; built with doStat it also examines the path on
+// disk (realpath, then stat). Nothing fails or logs: a path that does not
+// resolve has an empty canonical form and statOK() false, and info() holds the
+// record of its stat. An examination writes the process-wide current-error
+// record twice, under "canonical" and then "Path"; the statics that build an
+// examined path leave that outcome in the record too.
+//
+// The texts are never confined: normalize and join keep ".." and an absolute
+// later part as text, so join(["/base", "/etc/passwd"]) is "/base/etc/passwd"
+// and "/base/../etc" stays as written. quote only puts "'" at the two ends and
+// escapes nothing: it is never a way to build a shell command.
+//
+// Thread-safety: bodies are immutable and shared by every copy, so one path
+// may be read from any number of threads; the only shared state is the
+// current-error record, which has its own lock.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +28,10 @@
 #include "qv/string_vector.h"
 
 namespace qv {
+
+namespace impl {
+class Path;
+} // namespace impl
 
 enum class PathType : std::int32_t { Unknown = 0, File = 1, Directory = 2 };
 
@@ -97,6 +117,9 @@ public:
     template <class P>
     static bool isFile(String const&, P const*) = delete;
     static bool exists(String const& path);
+
+private:
+    impl::Path const& b() const noexcept;
 };
 
 } // namespace qv

@@ -26,7 +26,7 @@ R retryEintr(F&& f, R failed = R(-1)) {
 // result says it succeeded (succeeded(result) is true) records {0, caller, ""}
 // whatever errno holds afterwards.
 template <class F, class Ok>
-auto recordCall(String const& caller, F&& f, Ok&& succeeded) {
+auto recordCall(qv::String const& caller, F&& f, Ok&& succeeded) {
     os::clearCurrentError();
     auto r = f();
     os::captureCurrentError(caller, static_cast<bool>(succeeded(r)));
