@@ -20,13 +20,13 @@ void print(char const* label, Vector<int> const& v) {
 
 // The primes below 100 by a sieve in a byte vector, collected by appends.
 bool vectors() {
-    constexpr int kLimit = 100;
+    constexpr std::uint64_t kLimit = 100;
     Vector<unsigned char> composite(kLimit, true, 0);
     Vector<int> primes;
-    for (int n = 2; n < kLimit; ++n) {
+    for (std::uint64_t n = 2; n < kLimit; ++n) {
         if (composite[n]) continue;
-        primes.push_back(n);
-        for (int m = n * n; m < kLimit; m += n) composite[m] = 1;
+        primes.push_back(static_cast<int>(n));
+        for (std::uint64_t m = n * n; m < kLimit; m += n) composite[m] = 1;
     }
     print("primes below 100", primes);
 
