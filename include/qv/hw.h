@@ -20,7 +20,7 @@ namespace impl {
 struct Info {
     Info();
 
-    String vendor; // "GenuineIntel", "AuthenticAMD", ...; "" off x86
+    String vendor;             // "GenuineIntel", "AuthenticAMD", ...; "" off x86
     bool canUseAVX = false;    // osAVX and hwAVX
     bool canUseAVX512 = false; // osAVX512 and hwAVX512_F
     // Vendor, then the operating system's support (64-bit build, AVX and

@@ -38,8 +38,8 @@ DialogAnswer tinyfd_inputBox(char const* title, char const* message, char const*
 // The chosen colour as "#rrggbb" with its bytes in resultRGB; defaultRGB is
 // the colour shown first (defaultHexRGB is not read). On cancel resultRGB is
 // left alone.
-DialogAnswer tinyfd_colorChooser(char const* title, char const* defaultHexRGB, unsigned char const defaultRGB[3],
-                                 unsigned char resultRGB[3]);
+DialogAnswer tinyfd_colorChooser(char const* title, char const* defaultHexRGB,
+                                 unsigned char const defaultRGB[3], unsigned char resultRGB[3]);
 
 // The chosen path; with allowMultiple, several joined by "|". The path is not
 // checked for existence.

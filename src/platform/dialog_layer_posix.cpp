@@ -252,8 +252,8 @@ int tinyfd_messageBox(char const* title, char const* message, char const* dialog
     } else if (yesNoCancel) {
         // Extra buttons answer on stdout; a closed window prints nothing, so
         // it is a cancel, never a "no". They have no default.
-        args = {"--question",         "--switch",          "--no-markup", "--extra-button=Yes",
-                "--extra-button=No", "--extra-button=Cancel"};
+        args = {"--question",         "--switch",          "--no-markup",
+                "--extra-button=Yes", "--extra-button=No", "--extra-button=Cancel"};
     } else {
         args = {icon == "warning" ? "--warning" : icon == "error" ? "--error" : "--info", "--no-markup"};
     }

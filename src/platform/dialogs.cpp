@@ -80,7 +80,8 @@ math::RgbT<double> chooseColor(String const& title, math::RgbT<double> const& co
     // Bytes that are all 0 or 1 are taken as the components themselves.
     bool const scale = (chosen[0] | chosen[1] | chosen[2]) >= 2;
     math::RgbT<double> out;
-    for (int i = 0; i < 3; ++i) out[static_cast<std::size_t>(i)] = scale ? chosen[i] * 0.00392156862745098 : chosen[i];
+    for (int i = 0; i < 3; ++i)
+        out[static_cast<std::size_t>(i)] = scale ? chosen[i] * 0.00392156862745098 : chosen[i];
     return out;
 }
 

@@ -26,8 +26,8 @@ String hwInfo(Info const& info) {
         bool Info::*flag;
     };
     static Feature const kFeatures[] = {
-        {"SSE4.1", &Info::hwSSE41}, {"SSE4.2", &Info::hwSSE42},    {"SSE4a", &Info::hwSSE4a},
-        {"AVX", &Info::hwAVX},      {"AVX2", &Info::hwAVX2},       {"AVX-512", &Info::hwAVX512_F},
+        {"SSE4.1", &Info::hwSSE41}, {"SSE4.2", &Info::hwSSE42},  {"SSE4a", &Info::hwSSE4a},
+        {"AVX", &Info::hwAVX},      {"AVX2", &Info::hwAVX2},     {"AVX-512", &Info::hwAVX512_F},
         {"FMA3", &Info::hwFMA3},    {"RDRAND", &Info::hwRDRAND},
     };
     StringVector present;
