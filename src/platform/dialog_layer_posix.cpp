@@ -27,13 +27,14 @@ namespace {
 
 std::string text(char const* s) { return s ? std::string(s) : std::string(); }
 
-// zenity unescapes backslash sequences in --text= values (g_strcompress), so
-// each backslash is doubled to arrive as typed. The entry's label also reads
-// "_" as a mnemonic marker, so there "_" is doubled as well.
-std::string labelText(char const* s, bool mnemonic) {
+// The entry's label (zenity 3.44) unescapes backslash sequences
+// (g_strcompress) and reads "_" as a mnemonic marker, so both are doubled to
+// show as given. The message kinds take --no-markup, which shows their text
+// exactly as passed.
+std::string entryLabel(char const* s) {
     std::string out;
     for (char const* p = s ? s : ""; *p; ++p) {
-        if (*p == '\\' || (mnemonic && *p == '_')) out += *p;
+        if (*p == '\\' || *p == '_') out += *p;
         out += *p;
     }
     return out;
@@ -259,7 +260,7 @@ int tinyfd_messageBox(char const* title, char const* message, char const* dialog
     }
     if ((type == "okcancel" || type == "yesno") && defaultButton == 0) args.push_back("--default-cancel");
     args.push_back("--title=" + text(title));
-    args.push_back("--text=" + labelText(message, false));
+    args.push_back("--text=" + text(message));
 
     Run r = run(args);
     if (!r.started) return 0;
@@ -272,7 +273,7 @@ int tinyfd_messageBox(char const* title, char const* message, char const* dialog
 
 DialogAnswer tinyfd_inputBox(char const* title, char const* message, char const* defaultInput) {
     ErrnoGuard keepErrno;
-    return textAnswer(run({"--entry", "--title=" + text(title), "--text=" + labelText(message, true),
+    return textAnswer(run({"--entry", "--title=" + text(title), "--text=" + entryLabel(message),
                            "--entry-text=" + text(defaultInput)}));
 }
 

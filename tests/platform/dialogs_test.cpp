@@ -229,8 +229,8 @@ protected:
 };
 
 std::string const kTitleArg = std::string("--title=") + kTitle;
-// Backslashes doubled for zenity's unescaping; the rest byte for byte.
-std::string const kTextArg = "--text=-m\n\"q\" $(touch MARK) a\\\\b\\\\\\\\c; x_y";
+// Byte for byte: --no-markup shows the text as passed.
+std::string const kTextArg = std::string("--text=") + kMessage;
 
 struct BoxCase {
     char const* name;
@@ -418,8 +418,8 @@ TEST_F(FakeDialog, InputBoxArguments) {
         char const* defaultText;
         Args expected;
     } const cases[] = {
-        // The label reads "_" as a mnemonic marker and unescapes backslashes;
-        // the entry text is taken as it is.
+        // The entry's label reads "_" as a mnemonic marker and unescapes
+        // backslashes, so both are doubled; the entry text is taken as it is.
         {kMessage,
          "-d 'x' $(touch MARK) a\\b_c",
          {"--entry", kTitleArg, "--text=-m\n\"q\" $(touch MARK) a\\\\b\\\\\\\\c; x__y",
