@@ -124,6 +124,23 @@ bool processes() {
     return ok;
 }
 
+// The user's language picks a localized text; the processor summaries. (The
+// dialogs are left out: with a display they wait for a person.)
+bool languageAndProcessor() {
+    qv::ds::HashMap<qv::String, qv::String> greeting;
+    greeting[qv::String("en")] = qv::String("Hello");
+    greeting[qv::String("de")] = qv::String("Hallo");
+    qv::String const locale = qv::os::currentLocale();
+    qv::String const text = qv::os::localizedItem(greeting, qv::String("fr"));
+    std::printf("  language %s; for \"fr\" the map gives \"%s\"\n", locale.buf(), text.buf());
+    std::printf("  system: %s\n  processor (%s): %s\n", qv::hw::osInfo().buf(), qv::hw::vendorString().buf(),
+                qv::hw::hwInfo().buf());
+    bool const ok =
+        locale == "en" && text == "Hello" && qv::hw::canUseAVX() == (qv::hw::osAVX() && qv::hw::hwAVX());
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 struct Section {
     char const* title;
     bool (*run)();
@@ -135,6 +152,7 @@ constexpr Section kSections[] = {
     {"Typed buffers and compression", buffers},
     {"Log", logging},
     {"Environment and processes", processes},
+    {"Language and processor", languageAndProcessor},
 };
 
 } // namespace
