@@ -23,13 +23,13 @@ void print(char const* label, Vector<int> const& v) {
 
 // The primes below 100 by a sieve in a byte vector, collected by appends.
 bool vectors() {
-    constexpr int kLimit = 100;
+    constexpr std::uint64_t kLimit = 100;
     Vector<unsigned char> composite(kLimit, true, 0);
     Vector<int> primes;
-    for (int n = 2; n < kLimit; ++n) {
+    for (std::uint64_t n = 2; n < kLimit; ++n) {
         if (composite[n]) continue;
-        primes.push_back(n);
-        for (int m = n * n; m < kLimit; m += n) composite[m] = 1;
+        primes.push_back(static_cast<int>(n));
+        for (std::uint64_t m = n * n; m < kLimit; m += n) composite[m] = 1;
     }
     print("primes below 100", primes);
 
@@ -214,6 +214,23 @@ bool archives() {
     return ok;
 }
 
+// The user's language picks a localized text; the processor summaries. (The
+// dialogs are left out: with a display they wait for a person.)
+bool languageAndProcessor() {
+    qv::ds::HashMap<qv::String, qv::String> greeting;
+    greeting[qv::String("en")] = qv::String("Hello");
+    greeting[qv::String("de")] = qv::String("Hallo");
+    qv::String const locale = qv::os::currentLocale();
+    qv::String const text = qv::os::localizedItem(greeting, qv::String("fr"));
+    std::printf("  language %s; for \"fr\" the map gives \"%s\"\n", locale.buf(), text.buf());
+    std::printf("  system: %s\n  processor (%s): %s\n", qv::hw::osInfo().buf(), qv::hw::vendorString().buf(),
+                qv::hw::hwInfo().buf());
+    bool const ok =
+        locale == "en" && text == "Hello" && qv::hw::canUseAVX() == (qv::hw::osAVX() && qv::hw::hwAVX());
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 struct Section {
     char const* title;
     bool (*run)();
@@ -228,6 +245,7 @@ constexpr Section kSections[] = {
     {"Files", files},
     {"Environment and processes", processes},
     {"Zip and zsa archives", archives},
+    {"Language and processor", languageAndProcessor},
 };
 
 } // namespace

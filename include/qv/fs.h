@@ -1,6 +1,7 @@
 // File system: stdio wrappers, directory and file operations, the well-known
 // directories, zip and zsa archives, and file dialogs.
 //
+<<<<<<< HEAD
 // Files and directories: failures come back as results (false, null, -1, an
 // empty string or list); mkDir, rmDir, copyFile and the home, temporary and
 // per-user queries also write one log line. mkDir and rmDir bracket their
@@ -21,6 +22,12 @@
 // calling thread, inside the call; an exception from a callback passes through.
 //
 // (File dialogs: to be completed with their module.)
+=======
+// File dialogs block the calling thread until the user answers and answer
+// "cancelled" without a display; they never log or record an error.
+//
+// (Opening paragraph: to be completed with the modules.)
+>>>>>>> dialogs
 #pragma once
 
 #include <cstddef>
@@ -199,5 +206,25 @@ bool writeZsz(String const& archive, StringVector const& files,
 bool readZsz(String const& archive, std::function<void(ZszProgress)> const& callback = {});
 
 // ---- File dialogs (src/platform/dialogs.cpp)
+
+// The open, save and folder dialogs of the message dialogs' layer (zenity
+// with a display, "cancelled" without one). With filters, the dialog offers
+// one filter named "<description> (<filters joined by ", ">)" whose patterns
+// are the filters made globs: "png" and ".png" give "*.png", "*.png" stays,
+// "" gives "*.". The chosen file is not checked for existence.
+
+// The chosen file; "" when cancelled.
+String browseFile(String const& title, String const& defaultPath, String const& description,
+                  StringVector const& filters);
+// The chosen files, split at "|". A cancel gives [""] (one empty string, not
+// an empty list), and a chosen name containing "|" comes back cut in two.
+StringVector browseFiles(String const& title, String const& defaultPath, String const& description,
+                         StringVector const& filters);
+// The name chosen for saving (the dialog confirms an overwrite); "" when
+// cancelled.
+String saveFile(String const& title, String const& defaultPath, String const& description,
+                StringVector const& filters);
+// The chosen folder; "" when cancelled.
+String browseDir(String const& title, String const& defaultPath);
 
 } // namespace qv::fs

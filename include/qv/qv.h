@@ -27,9 +27,13 @@
 #include "qv/os.h"
 #include "qv/fs.h"
 <<<<<<< HEAD
+<<<<<<< HEAD
 #include "qv/args.h"
 =======
 
 // Typed data files
 #include "qv/file.h"
 >>>>>>> file
+=======
+#include "qv/hw.h"
+>>>>>>> dialogs
