@@ -1,7 +1,6 @@
 // File system: stdio wrappers, directory and file operations, the well-known
 // directories, zip and zsa archives, and file dialogs.
 //
-<<<<<<< HEAD
 // Files and directories: failures come back as results (false, null, -1, an
 // empty string or list); mkDir, rmDir, copyFile and the home, temporary and
 // per-user queries also write one log line. mkDir and rmDir bracket their
@@ -21,13 +20,8 @@
 // nothing is skipped or fails logs nothing. Progress callbacks run on the
 // calling thread, inside the call; an exception from a callback passes through.
 //
-// (File dialogs: to be completed with their module.)
-=======
 // File dialogs block the calling thread until the user answers and answer
 // "cancelled" without a display; they never log or record an error.
-//
-// (Opening paragraph: to be completed with the modules.)
->>>>>>> dialogs
 #pragma once
 
 #include <cstddef>

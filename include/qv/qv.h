@@ -26,14 +26,8 @@
 #include "qv/path.h"
 #include "qv/os.h"
 #include "qv/fs.h"
-<<<<<<< HEAD
-<<<<<<< HEAD
+#include "qv/hw.h"
 #include "qv/args.h"
-=======
 
 // Typed data files
 #include "qv/file.h"
->>>>>>> file
-=======
-#include "qv/hw.h"
->>>>>>> dialogs
