@@ -41,7 +41,7 @@ void BM_Qv_Compress(benchmark::State& state) {
         Bytes v = qv::compress(data);
         benchmark::DoNotOptimize(v.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 BENCHMARK(BM_Qv_Compress)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -54,7 +54,7 @@ void BM_Peer_Compress(benchmark::State& state) {
         compress2(out.data(), &len, data.data(), kBytes, Z_DEFAULT_COMPRESSION);
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 BENCHMARK(BM_Peer_Compress)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -64,7 +64,7 @@ void BM_Qv_Decompress(benchmark::State& state) {
         Bytes v = qv::decompress(packed, false, kBytes);
         benchmark::DoNotOptimize(v.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 BENCHMARK(BM_Qv_Decompress)->Unit(benchmark::kMillisecond);
 
@@ -76,7 +76,7 @@ void BM_Peer_Decompress(benchmark::State& state) {
         uncompress(out.get(), &len, packed.data(), packed.size());
         benchmark::DoNotOptimize(out.get());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 BENCHMARK(BM_Peer_Decompress)->Unit(benchmark::kMillisecond);
 
@@ -86,7 +86,7 @@ void BM_Qv_EncodeHex(benchmark::State& state) {
         Bytes v = qv::encodeHex(data);
         benchmark::DoNotOptimize(v.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 BENCHMARK(BM_Qv_EncodeHex)->Unit(benchmark::kMillisecond);
 
@@ -111,7 +111,7 @@ void BM_Peer_EncodeHex(benchmark::State& state) {
         for (std::size_t i = 0; i < kBytes; ++i) std::memcpy(out.get() + 2 * i, &table.pair[in[i]], 2);
         benchmark::DoNotOptimize(out.get());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 BENCHMARK(BM_Peer_EncodeHex)->Unit(benchmark::kMillisecond);
 
@@ -126,7 +126,7 @@ void BM_Qv_DecodeHex(benchmark::State& state) {
         Bytes v = qv::decodeHex(hex);
         benchmark::DoNotOptimize(v.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 BENCHMARK(BM_Qv_DecodeHex)->Unit(benchmark::kMillisecond);
 
@@ -146,7 +146,7 @@ void BM_Peer_DecodeHex(benchmark::State& state) {
             out[i] = static_cast<unsigned char>((table[in[2 * i]] << 4) | table[in[2 * i + 1]]);
         benchmark::DoNotOptimize(out.get());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kBytes));
 }
 BENCHMARK(BM_Peer_DecodeHex)->Unit(benchmark::kMillisecond);
 

@@ -107,14 +107,14 @@ void BM_Peer_ToUtf16(benchmark::State& state) {
                 out[k++] = char16_t(b);
                 i += 1;
             } else if ((b & 0xE0) == 0xC0 && i + 1 < n) {
-                out[k++] = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+                out[k++] = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3Fu));
                 i += 2;
             } else if ((b & 0xF0) == 0xE0 && i + 2 < n) {
-                out[k++] = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+                out[k++] = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu));
                 i += 3;
             } else if ((b & 0xF8) == 0xF0 && i + 3 < n) {
-                unsigned const cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) |
-                                    (p[i + 3] & 0x3F);
+                unsigned const cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) |
+                                    (p[i + 3] & 0x3Fu);
                 out[k++] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
                 out[k++] = char16_t(0xDC00 + (cp & 0x3FF));
                 i += 4;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "qv/qv.h"
 
 namespace {
@@ -20,13 +23,13 @@ void print(char const* label, Vector<int> const& v) {
 
 // The primes below 100 by a sieve in a byte vector, collected by appends.
 bool vectors() {
-    constexpr int kLimit = 100;
+    constexpr std::uint64_t kLimit = 100;
     Vector<unsigned char> composite(kLimit, true, 0);
     Vector<int> primes;
-    for (int n = 2; n < kLimit; ++n) {
+    for (std::uint64_t n = 2; n < kLimit; ++n) {
         if (composite[n]) continue;
-        primes.push_back(n);
-        for (int m = n * n; m < kLimit; m += n) composite[m] = 1;
+        primes.push_back(static_cast<int>(n));
+        for (std::uint64_t m = n * n; m < kLimit; m += n) composite[m] = 1;
     }
     print("primes below 100", primes);
 
@@ -123,6 +126,111 @@ bool arguments() {
     return ok;
 }
 
+// Directories and files, all inside a fresh directory under tempDir(): a
+// tree made and listed, a copy, a move over an old file, then everything
+// removed again.
+bool files() {
+    qv::String const base =
+        qv::Path::join(qv::fs::tempDir(), qv::String::format("qv-demo-%ld", long(::getpid())));
+    qv::String const scenes = qv::Path::join(base, "project/scenes");
+    bool ok =
+        !qv::fs::exists(base) && qv::fs::mkDir(scenes) && qv::fs::mkDir(qv::Path::join(base, "project/tex"));
+    qv::String const a = qv::Path::join(scenes, "a.zsa");
+    qv::String const b = qv::Path::join(scenes, "b.zsa");
+    if (FILE* f = qv::fs::Fopen(a, "wb")) {
+        ok = qv::fs::Fwrite("scene a", 1, 7, f) == 7 && ok;
+        ok = qv::fs::Fclose(f) == 0 && ok;
+    }
+    ok = qv::fs::copyFile(a, b) && ok;
+    ok = qv::fs::copyFile(a, qv::Path::join(scenes, "notes.txt")) && ok;
+    // b.zsa is replaced; the old one waits as b.bak until the move has worked.
+    qv::String const fresh = qv::Path::join(scenes, "fresh.tmp");
+    ok = qv::fs::copyFile(a, fresh) && qv::fs::moveFile(fresh, b) && ok;
+
+    qv::StringVector const scenesFound = qv::fs::listFiles(scenes, {"zsa"}).sorted(false, false);
+    qv::StringVector const dirs = qv::fs::listDirs(qv::Path::join(base, "project")).sorted(false, false);
+    for (qv::String const& s : scenesFound)
+        std::printf("  scene: %s\n", qv::Path::file(s, false, true).buf());
+    for (qv::String const& d : dirs) std::printf("  folder: %s\n", qv::Path::file(d, false, true).buf());
+    std::printf("  exeDir: %s\n  tempDir: %s\n", qv::fs::exeDir().buf(), qv::fs::tempDir().buf());
+    ok =
+        ok && scenesFound.size() == 2 && dirs.size() == 2 && !qv::fs::exists(qv::Path::join(scenes, "b.bak"));
+
+    for (qv::String const& f : qv::fs::listFiles(scenes, {"zsa", "txt"})) ok = qv::fs::rmFile(f) && ok;
+    for (char const* d : {"project/scenes", "project/tex", "project", ""})
+        ok = qv::fs::rmDir(qv::Path::join(base, d)) && ok;
+    ok = ok && !qv::fs::exists(base);
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
+// The host name, the processor count, and a child run through execV and
+// waited for (it sees only a few of the parent's variables).
+bool processes() {
+    qv::String const host = qv::os::machineName();
+    int const cpus = qv::os::numLogicalProcessors(0);
+    std::printf("  host %s, %d logical processors\n", host.buf(), cpus);
+    qv::StringVector args;
+    args.push_back("-c");
+    args.push_back("echo \"  child sees HOME=$HOME, QV_DEMO=${QV_DEMO:-(not passed)}\"");
+    qv::os::setEnv("QV_DEMO", "secret", true);
+    std::fflush(stdout);
+    long long const rc = qv::os::execV("/bin/sh", args, true, qv::StringVector());
+    qv::os::unsetEnv("QV_DEMO");
+    bool const ok = !host.isEmpty() && cpus > 0 && rc == 0;
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
+// A .zsa archive packed from two files and unpacked beside itself: the
+// document at the root, the texture under "res/".
+bool archives() {
+    char tmpl[] = "/tmp/qv-demo-XXXXXX";
+    if (!::mkdtemp(tmpl)) return false;
+    qv::String const dir = qv::Path::canonical(tmpl);
+    qv::String const scene = qv::Path::join(dir, "scene.zsa");
+    qv::String const wood = qv::Path::join(dir, "wood.png");
+    for (qv::String const& f : {scene, wood}) {
+        FILE* out = qv::fs::Fopen(f, "wb");
+        if (!out) return false;
+        qv::fs::Fwrite(f.buf(), 1, f.len(), out);
+        qv::fs::Fclose(out);
+    }
+    qv::String const archive = qv::Path::join(dir, "packed/demo.zsa");
+    qv::fs::mkDir(qv::Path::dir(archive, false));
+    bool const written = qv::fs::writeZsz(archive, {scene, wood}, [](qv::fs::ZszProgress const& p) {
+        std::printf("  stored %s at %.2f\n", p.file.buf(), p.progress);
+    });
+    qv::StringVector const out = qv::fs::readZip(archive, "", {});
+    for (qv::String const& f : out) std::printf("  extracted %s\n", f.buf() + dir.len() + 1);
+
+    bool const ok = written && out.size() == 2 && out[0] == qv::Path::join(dir, "packed/scene.zsa") &&
+                    out[1] == qv::Path::join(dir, "packed/res/wood.png");
+    for (char const* f :
+         {"packed/res/wood.png", "packed/scene.zsa", "packed/demo.zsa", "scene.zsa", "wood.png"})
+        qv::fs::rmFile(qv::Path::join(dir, f));
+    for (char const* d : {"packed/res", "packed", ""}) qv::fs::rmDir(qv::Path::join(dir, d));
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
+// The user's language picks a localized text; the processor summaries. (The
+// dialogs are left out: with a display they wait for a person.)
+bool languageAndProcessor() {
+    qv::ds::HashMap<qv::String, qv::String> greeting;
+    greeting[qv::String("en")] = qv::String("Hello");
+    greeting[qv::String("de")] = qv::String("Hallo");
+    qv::String const locale = qv::os::currentLocale();
+    qv::String const text = qv::os::localizedItem(greeting, qv::String("fr"));
+    std::printf("  language %s; for \"fr\" the map gives \"%s\"\n", locale.buf(), text.buf());
+    std::printf("  system: %s\n  processor (%s): %s\n", qv::hw::osInfo().buf(), qv::hw::vendorString().buf(),
+                qv::hw::hwInfo().buf());
+    bool const ok =
+        locale == "en" && text == "Hello" && qv::hw::canUseAVX() == (qv::hw::osAVX() && qv::hw::hwAVX());
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 struct Section {
     char const* title;
     bool (*run)();
@@ -134,6 +242,10 @@ constexpr Section kSections[] = {
     {"Typed buffers and compression", buffers},
     {"Log", logging},
     {"Command-line arguments", arguments},
+    {"Files", files},
+    {"Environment and processes", processes},
+    {"Zip and zsa archives", archives},
+    {"Language and processor", languageAndProcessor},
 };
 
 } // namespace

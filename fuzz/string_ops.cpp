@@ -68,15 +68,15 @@ void checkSearch(Case const& k) {
         for (size_t i = k.start; i < t.size(); ++i) FUZZ_CHECK(k.c == 0 || fold(t[i], ic) != fold(k.c, ic));
     } else {
         FUZZ_CHECK(static_cast<size_t>(p) >= k.start && static_cast<size_t>(p) < t.size());
-        FUZZ_CHECK(fold(t[p], ic) == fold(k.c, ic));
+        FUZZ_CHECK(fold(t[static_cast<size_t>(p)], ic) == fold(k.c, ic));
         for (size_t i = k.start; i < static_cast<size_t>(p); ++i) FUZZ_CHECK(fold(t[i], ic) != fold(k.c, ic));
     }
 
     int r = s.rfind(k.c, ic, k.start);
     if (r >= 0) {
         FUZZ_CHECK(static_cast<size_t>(r) + k.start < t.size());
-        FUZZ_CHECK(fold(t[r], ic) == fold(k.c, ic));
-        for (size_t i = r + 1; i + k.start < t.size(); ++i) FUZZ_CHECK(fold(t[i], ic) != fold(k.c, ic));
+        FUZZ_CHECK(fold(t[static_cast<size_t>(r)], ic) == fold(k.c, ic));
+        for (size_t i = static_cast<size_t>(r) + 1; i + k.start < t.size(); ++i) FUZZ_CHECK(fold(t[i], ic) != fold(k.c, ic));
     } else {
         FUZZ_CHECK(r == -1);
         for (size_t i = 0; k.c != 0 && i + k.start < t.size(); ++i) FUZZ_CHECK(fold(t[i], ic) != fold(k.c, ic));
@@ -84,7 +84,7 @@ void checkSearch(Case const& k) {
 
     int f = s.find(needle, ic, k.start);
     if (f >= 0) {
-        FUZZ_CHECK(static_cast<size_t>(f) >= k.start && matchAt(t, f, n, ic) && !n.empty());
+        FUZZ_CHECK(static_cast<size_t>(f) >= k.start && matchAt(t, static_cast<size_t>(f), n, ic) && !n.empty());
         if (small)
             for (size_t i = k.start; i < static_cast<size_t>(f); ++i) FUZZ_CHECK(!matchAt(t, i, n, ic));
     } else {
@@ -96,9 +96,9 @@ void checkSearch(Case const& k) {
 
     int b = s.rfind(needle, ic, k.start);
     if (b >= 0) {
-        FUZZ_CHECK(static_cast<size_t>(b) + k.start < t.size() && matchAt(t, b, n, ic) && !n.empty());
+        FUZZ_CHECK(static_cast<size_t>(b) + k.start < t.size() && matchAt(t, static_cast<size_t>(b), n, ic) && !n.empty());
         if (small)
-            for (size_t i = b + 1; i + k.start < t.size(); ++i) FUZZ_CHECK(!matchAt(t, i, n, ic));
+            for (size_t i = static_cast<size_t>(b) + 1; i + k.start < t.size(); ++i) FUZZ_CHECK(!matchAt(t, i, n, ic));
     } else {
         FUZZ_CHECK(b == -1);
         if (small && !n.empty())

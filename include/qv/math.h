@@ -58,10 +58,10 @@ inline bool prefixEqual(T const* a, T const* b) noexcept {
 // The shared shape of every record: the component array `c`, indexed access,
 // and the counts of components held and compared by operator==.
 #define QV_MATH_COMPONENTS(T, COUNT, COMPARED)                                           \
-    T c[COUNT];                                                                          \
+    static constexpr std::size_t kComponents = static_cast<std::size_t>(COUNT);          \
+    static constexpr std::size_t kCompared = static_cast<std::size_t>(COMPARED);         \
+    T c[kComponents];                                                                    \
     using component_type = T;                                                            \
-    static constexpr std::size_t kComponents = COUNT;                                    \
-    static constexpr std::size_t kCompared = COMPARED;                                   \
     constexpr T& operator[](std::size_t i) noexcept { return c[i]; }                     \
     constexpr T const& operator[](std::size_t i) const noexcept { return c[i]; }
 

@@ -16,11 +16,20 @@
 // library reads TZ and the locale variables without it, and other code's
 // setenv is outside it: change the environment before starting threads.
 //
+// Dialogs block the calling thread until the user answers. They run zenity
+// when a display exists (DISPLAY or WAYLAND_DISPLAY set and not empty); without
+// a display, or without zenity, each answers "cancelled" at once and starts no
+// process. Dialogs, currentLocale and localizedItem never log or record an
+// error. The language is always "en".
+//
 // (Opening paragraph: to be completed with the modules.)
 #pragma once
 
+#include <cstdint>
 #include <thread>
 
+#include "qv/hash_map.h"
+#include "qv/math.h"
 #include "qv/string.h"
 #include "qv/string_vector.h"
 
@@ -122,5 +131,59 @@ bool shouldSetThreadAffinity(unsigned n);
 void setThreadAffinity(std::thread& t, unsigned n);
 
 // ---- Message dialogs, user language and localized lookup (src/platform/dialogs.cpp)
+
+// The buttons of questionBox. Other values are allowed: they show nothing.
+enum class DialogType : std::int32_t { OkCancel = 0, YesNo = 1, YesNoCancel = 2 };
+
+// The terminal bell on standard error when that is a terminal; never starts a
+// process or writes to standard output.
+void beep();
+
+// A box with one OK button and the icon of its name.
+void infoBox(String const& title, String const& message);
+void warningBox(String const& title, String const& message);
+void errorBox(String const& title, String const& message);
+
+// True for OK (yes); false for cancel (no), a closed window or no dialog.
+// defaultButton true makes OK (yes) the default.
+bool okCancelBox(String const& title, String const& message, bool defaultButton);
+bool yesNoBox(String const& title, String const& message, bool defaultButton);
+template <class P>
+bool okCancelBox(String const&, String const&, P const*) = delete;
+template <class P>
+bool yesNoBox(String const&, String const&, P const*) = delete;
+
+// True for yes. A non-null `cancelled` receives whether the box was cancelled
+// (Cancel, Escape, a closed window or no dialog): "no" gives false and stores
+// false. defaultButton is not read: the three buttons have no default.
+bool yesNoCancelBox(String const& title, String const& message, bool defaultButton, bool* cancelled);
+template <class P>
+bool yesNoCancelBox(String const&, String const&, P const*, bool*) = delete;
+
+// The box of `type`: YesNoCancel as yesNoCancelBox (storing `cancelled`),
+// YesNo and OkCancel as their boxes (`cancelled` untouched). Any other type
+// shows nothing and gives false.
+bool questionBox(String const& title, String const& message, DialogType type, bool defaultButton,
+                 bool* cancelled);
+template <class P>
+bool questionBox(String const&, String const&, DialogType, P const*, bool*) = delete;
+
+// The entered text; "" when cancelled, as for a confirmed empty field.
+String inputBox(String const& title, String const& message, String const& defaultText);
+
+// The chosen colour, or `colour` itself when cancelled. The box opens on the
+// bytes of colour x 255 rounded half away from zero, low 8 bits kept (1.2
+// gives 50; NaN, infinities and magnitudes of 2^63 or more give 0). A choice
+// whose bytes are all 0 or 1 comes back as those values, (1, 0, 1) as
+// (1.0, 0.0, 1.0); any other as bytes x 0.00392156862745098.
+math::RgbT<double> chooseColor(String const& title, math::RgbT<double> const& colour);
+
+// The user's language as a lower-case two-letter id: always "en" (the user's
+// locale is not read, so this never throws).
+String currentLocale();
+
+// The text for `language`, else for currentLocale(), else for "en", else "".
+// Keys match by their 64-bit hash alone; the map is only read.
+String localizedItem(ds::HashMap<String, String> const& items, String const& language);
 
 } // namespace qv::os

@@ -26,6 +26,7 @@
 #include "qv/path.h"
 #include "qv/os.h"
 #include "qv/fs.h"
+#include "qv/hw.h"
 #include "qv/args.h"
 
 // Typed data files

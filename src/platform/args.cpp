@@ -74,7 +74,11 @@ private:
         }
     };
 
-    bool matchesAt(std::int64_t index, qv::String const& a) const;
+    bool matchesAt(std::int64_t index, qv::String const& a) const {
+        return headMatches(index, extractArg(a));
+    }
+    // Whether the head h of an option is a form of definition index.
+    bool headMatches(std::int64_t index, qv::String const& h) const;
     // Whether head is, ignoring case, a form of any definition.
     bool isForm(qv::String const& head) const;
     void countForms(qv::StringVector const& forms, bool adding);
@@ -144,18 +148,19 @@ void Args::postProcess() {
     std::int64_t const output = find("output");
     for (std::uint64_t i = 0; i < n; ++i) {
         qv::String const& a = items[i];
-        if (matchesAt(version, a)) m_versionRequested = true;
-        if (matchesAt(help, a)) m_helpRequested = true;
-        if (matchesAt(input, a)) {
+        qv::String const h = extractArg(a);
+        if (headMatches(version, h)) m_versionRequested = true;
+        if (headMatches(help, h)) m_helpRequested = true;
+        if (headMatches(input, h)) {
             m_iPath = extractValue(a);
             if (m_iPath.isEmpty()) m_iPath = a;
         }
-        if (matchesAt(output, a)) {
+        if (headMatches(output, h)) {
             m_oPath = extractValue(a);
             if (m_oPath.isEmpty()) m_oPath = a;
         }
     }
-    if (m_iPath.isEmpty() && n >= 2 && !items[1].startsWith("-")) m_iPath = items[1];
+    if (m_iPath.isEmpty() && n >= 2 && items[1][0] != '-') m_iPath = items[1];
 }
 
 void Args::countForms(qv::StringVector const& forms, bool adding) {
@@ -208,8 +213,8 @@ bool Args::isForm(qv::String const& h) const {
 }
 
 bool Args::isArg(qv::String const& a) const {
-    if (a.startsWith("-")) return true;
-    return a.startsWith("/") && isForm(head(a));
+    if (a[0] == '-') return true;
+    return a[0] == '/' && isForm(head(a));
 }
 
 qv::String Args::extractArg(qv::String const& a) const { return isArg(a) ? head(a) : qv::String(); }
@@ -227,10 +232,8 @@ std::int64_t Args::find(qv::String const& name) const {
     return -1;
 }
 
-bool Args::matchesAt(std::int64_t index, qv::String const& a) const {
-    if (index < 0) return false;
-    qv::String const h = extractArg(a);
-    return !h.isEmpty() && m_args[static_cast<std::uint64_t>(index)].forms.contains(h, true);
+bool Args::headMatches(std::int64_t index, qv::String const& h) const {
+    return index >= 0 && !h.isEmpty() && m_args[static_cast<std::uint64_t>(index)].forms.contains(h, true);
 }
 
 bool Args::matches(qv::String const& name, qv::String const& a) const { return matchesAt(find(name), a); }
@@ -275,8 +278,10 @@ qv::StringVector Args::unknown() const {
     qv::StringVector out;
     std::uint64_t const n = m_sArgs.size();
     qv::String const* items = m_sArgs.begin();
+    // A "/" argument is an option only when its head is a form, so only "-"
+    // arguments can be unknown.
     for (std::uint64_t i = 1; i < n; ++i) {
-        if (isArg(items[i]) && !isForm(extractArg(items[i]))) out.push_back(items[i]);
+        if (items[i][0] == '-' && !isForm(head(items[i]))) out.push_back(items[i]);
     }
     return out;
 }

@@ -94,7 +94,7 @@ inline qv::String adoptString(char* mallocBlock, std::uint64_t len) {
 inline qv::String makeString(char const* bytes, std::uint64_t len) {
     if (!bytes || len == 0) return qv::String();
     if (void const* nul = std::memchr(bytes, 0, static_cast<std::size_t>(len)))
-        len = static_cast<char const*>(nul) - bytes;
+        len = static_cast<std::uint64_t>(static_cast<char const*>(nul) - bytes);
     if (len == 0) return qv::String();
     char* block = allocBytes(len);
     std::memcpy(block, bytes, static_cast<std::size_t>(len));

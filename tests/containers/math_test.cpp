@@ -186,7 +186,7 @@ TEST(MathEquality, ComparedComponentsPerType) {
 
 TEST(MathEquality, ObbIsTheEqualityOfItsMatrix) {
     ObbT<double> a{}, b{};
-    for (int i = 0; i < 16; ++i) a[i] = b[i] = i * 0.5;
+    for (std::size_t i = 0; i < 16; ++i) a[i] = b[i] = static_cast<double>(i) * 0.5;
     a[16] = 1;
     b[18] = -4;
     EXPECT_TRUE(a == b);

@@ -2,8 +2,8 @@
 // "/" arguments, redefinitions, the help text and the log lines of report().
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>

@@ -187,7 +187,7 @@ TEST_F(CurrentError, ReadersNeverSeeMixedRecords) {
     std::vector<std::thread> threads;
     std::vector<int> bad(kThreads, 0);
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([t, &bad] {
+        threads.emplace_back([t, &mine = bad[static_cast<std::size_t>(t)]] {
             qv::String const caller(("t" + std::to_string(t + 1)).c_str(), 0);
             qv::String const message((" m" + std::to_string(t + 1) + "\n").c_str(), 0);
             for (int i = 0; i < kRounds; ++i) {
@@ -202,12 +202,12 @@ TEST_F(CurrentError, ReadersNeverSeeMixedRecords) {
                 std::string const m = str(e.message);
                 bool const fromSet = m == "m" + std::to_string(e.code);
                 bool const fromCapture = m == std::strerror(static_cast<int>(e.code));
-                if (c != "t" + std::to_string(e.code) || !(fromSet || fromCapture)) ++bad[t];
+                if (c != "t" + std::to_string(e.code) || !(fromSet || fromCapture)) ++mine;
             }
         });
     }
     for (std::thread& th : threads) th.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(bad[t], 0) << "thread " << t;
+    for (std::size_t t = 0; t < bad.size(); ++t) EXPECT_EQ(bad[t], 0) << "thread " << t;
 }
 
 } // namespace

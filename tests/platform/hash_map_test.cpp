@@ -88,13 +88,13 @@ TEST(HashMap, EraseKeepsBucketOrder) {
 TEST(HashMap, PointerKeys) {
     qv::ds::HashMap<void*, int> m;
     std::vector<int> slots(1000);
-    for (int i = 0; i < 1000; ++i) m[&slots[i]] = i;
+    for (int i = 0; i < 1000; ++i) m[&slots[static_cast<std::size_t>(i)]] = i;
     EXPECT_EQ(m.size(), 1000u);
-    for (int i = 0; i < 1000; ++i) EXPECT_EQ(m[&slots[i]], i);
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(m[&slots[static_cast<std::size_t>(i)]], i);
     EXPECT_EQ(m.keys().size(), 1000u);
-    for (int i = 0; i < 1000; i += 2) m.erase(&slots[i]);
+    for (int i = 0; i < 1000; i += 2) m.erase(&slots[static_cast<std::size_t>(i)]);
     EXPECT_EQ(m.size(), 500u);
-    for (int i = 0; i < 1000; ++i) EXPECT_EQ(m.contains(&slots[i]), i % 2 == 1) << i;
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(m.contains(&slots[static_cast<std::size_t>(i)]), i % 2 == 1) << i;
     EXPECT_FALSE(m.contains(nullptr));
 }
 

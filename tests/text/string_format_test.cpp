@@ -300,17 +300,17 @@ TEST(StringFormat, ManyThreads) {
     std::vector<std::thread> threads;
     std::vector<int> bad(8, 0);
     for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([t, &bad] {
+        threads.emplace_back([t, &mine = bad[static_cast<std::size_t>(t)]] {
             for (int i = 0; i < 2000; ++i) {
                 double x = 0;
-                if (str(String::format(1.5 + t, 3)) != std::to_string(t + 1) + ".5") ++bad[t];
-                if (!String::parse(String::format(0.25 * i, 2), x) || x != 0.25 * i) ++bad[t];
-                if (str(String::format(i, String::Radix::Hex)) != fmt::format("0x{:x}", i)) ++bad[t];
+                if (str(String::format(1.5 + t, 3)) != std::to_string(t + 1) + ".5") ++mine;
+                if (!String::parse(String::format(0.25 * i, 2), x) || x != 0.25 * i) ++mine;
+                if (str(String::format(i, String::Radix::Hex)) != fmt::format("0x{:x}", i)) ++mine;
             }
         });
     }
     for (auto& th : threads) th.join();
-    for (int t = 0; t < 8; ++t) EXPECT_EQ(bad[t], 0) << "thread " << t;
+    for (std::size_t t = 0; t < bad.size(); ++t) EXPECT_EQ(bad[t], 0) << "thread " << t;
 }
 
 } // namespace

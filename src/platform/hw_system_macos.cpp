@@ -1,0 +1,4 @@
+// Assumes macOS.
+#include "platform/hw_impl.h"
+
+char const* qv::hw::impl::systemName() { return " MacOS"; }
