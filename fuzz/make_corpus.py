@@ -310,6 +310,54 @@ def file_text_seeds():
     }
 
 
+def zip_bytes(entries):
+    import io
+    import zipfile
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        for name, data, method in entries:
+            info = zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6))
+            info.compress_type = method
+            if name.endswith("/"):
+                info.external_attr = 0x10
+            z.writestr(info, data)
+    return buf.getvalue()
+
+
+def zip_entry(flags, name, data):
+    return bytes([flags, len(name)]) + name + struct.pack("<H", len(data)) + data
+
+
+def zip_read_seeds():
+    import zipfile
+    st, df, bz, lz = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED, zipfile.ZIP_BZIP2, zipfile.ZIP_LZMA
+    raw = lambda entries: b"\0" + zip_bytes(entries)
+    listed = lambda *entries: b"\1" + b"".join(entries)
+    return {
+        "raw-plain": raw([("scene.zsa", b"scene", df), ("res/wood.png", b"png" * 40, df), ("scene.zsx", b"x", st)]),
+        "raw-dirs": raw([("res/", b"", st), ("res/sub/", b"", st), ("res/sub/a.txt", b"a", df)]),
+        "raw-dotdot": raw([("../evil.txt", b"e", st), ("res/../../evil2.txt", b"e", df), ("a..b.png", b"ok", st)]),
+        "raw-backslash": raw([("..\\evil.txt", b"e", st), ("res\\x.png", b"x", st)]),
+        "raw-absolute": raw([("/abs.txt", b"a", st)]),
+        "raw-zsx-case": raw([("deep/Doc.ZSX", b"zsx", df)]),
+        "raw-own-name": raw([("in.zsa", b"not the archive", st), ("keep", b"other", st)]),
+        "raw-bzip2-lzma": raw([("b.txt", b"b" * 100, bz), ("l.txt", b"l" * 100, lz), ("s.txt", b"s", st)]),
+        "raw-through-link": raw([("lnk/escape.txt", b"e", st), ("lnk/", b"", st)]),
+        "raw-duplicates": raw([("d.txt", b"1", st), ("d.txt", b"2", st)]),
+        "raw-empty": b"\0" + b"PK\x05\x06" + b"\0" * 18,
+        "raw-short": b"\0PK\x03\x04",
+        "list-methods": listed(zip_entry(0, b"a.txt", b"stored"), zip_entry(1, b"b.txt", b"deflated" * 9),
+                               zip_entry(2, b"c.txt", b"bzip2"), zip_entry(3, b"d.txt", b"pkware"),
+                               zip_entry(11, b"e.txt", b"aes")),
+        "list-hostile": listed(zip_entry(0x10, b"up.txt", b"u"), zip_entry(0x20, b"bs.txt", b"b"),
+                               zip_entry(0x30, b"abs.txt", b"a"), zip_entry(0x48, b"doc", b"z"),
+                               zip_entry(0x50, b"", b"own"), zip_entry(0x60, b"x.png", b"x"),
+                               zip_entry(0x70, b"y.png", b"y")),
+        "list-dirs": listed(zip_entry(0x0C, b"d", b""), zip_entry(0x04, b"flagged", b"data"),
+                            zip_entry(0x0C, b"lnk", b"")),
+    }
+
+
 SURFACES = {
     "parse": parse_seeds,
     "compressed_text": compressed_text_seeds,
@@ -323,6 +371,7 @@ SURFACES = {
     "args": args_seeds,
     "file_binary": file_binary_seeds,
     "file_text": file_text_seeds,
+    "zip_read": zip_read_seeds,
 }
 
 
