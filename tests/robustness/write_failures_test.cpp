@@ -1,9 +1,9 @@
 // Writes that fail part-way, across modules, forced with a file-size limit in
 // a forked child (SIGXFSZ ignored, so the write fails with EFBIG, as root
 // too); and a data file changed on disk while it is open for reading.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -158,7 +158,8 @@ TEST_F(WriteFailures, FileTruncatedOrGrownWhileOpen) {
             std::uint32_t v = 0;
             if (!f.read(v)) {
                 std::string const e = f.error().buf();
-                EXPECT_TRUE(e == "Attempted to read beyond file size." || e.rfind("Fread failed. Requested ", 0) == 0)
+                EXPECT_TRUE(e == "Attempted to read beyond file size." ||
+                            e.rfind("Fread failed. Requested ", 0) == 0)
                     << e;
                 break;
             }
