@@ -128,7 +128,10 @@ TEST_F(FsTest, KindTestsStatTheNormalizedTextAndLeaveTheRecordAlone) {
 TEST_F(FsTest, MkDirMakesEveryMissingLevel) {
     EXPECT_TRUE(fs::mkDir(S(T + "/a/b/c")));
     EXPECT_TRUE(isDirectory(T + "/a/b/c"));
-    EXPECT_TRUE(fs::mkDir(S(T + "/a/b/c"))); // exists: true again
+    // Exists: true again, and no mkdir is bracketed (the record holds the
+    // examination's outcome).
+    EXPECT_TRUE(fs::mkDir(S(T + "/a/b/c")));
+    EXPECT_EQ(str(qv::os::currentErrorCaller()), "Path");
     EXPECT_TRUE(fs::mkDir(S(T + "\\a\\x//y/")));
     EXPECT_TRUE(isDirectory(T + "/a/x/y"));
     EXPECT_TRUE(g_lines.empty());
