@@ -229,6 +229,10 @@ bool languageAndProcessor() {
                 qv::hw::hwInfo().buf());
     bool const ok =
         locale == "en" && text == "Hello" && qv::hw::canUseAVX() == (qv::hw::osAVX() && qv::hw::hwAVX());
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 void printParts(qv::Path const& p) {
     std::printf("  %-24s -> normalized \"%s\", dir \"%s\", file \"%s\", ext \"%s\"%s\n", p.input().buf(),
                 p.normalized().buf(), p.dir().buf(), p.file(true).buf(), p.ext(false).buf(),
