@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -201,10 +202,11 @@ void BM_Qv_ReadCompressedView(benchmark::State& state) {
     done(state, kPacked);
 }
 
+// The result is a fresh buffer each time, as File's is.
 void BM_Peer_ReadCompressed(benchmark::State& state) {
     prepareCompressed();
-    std::vector<unsigned char> out(kPacked);
     for (auto _ : state) {
+        std::unique_ptr<unsigned char[]> out(new unsigned char[kPacked]);
         FILE* f = std::fopen(pathOf("zr.qv").c_str(), "rb");
         std::fseek(f, 0, SEEK_END);
         long const size = std::ftell(f) - 21;
@@ -213,7 +215,7 @@ void BM_Peer_ReadCompressed(benchmark::State& state) {
         std::fread(in.data(), 1, in.size(), f);
         std::fclose(f);
         uLongf n = kPacked;
-        benchmark::DoNotOptimize(uncompress(out.data(), &n, in.data(), in.size()));
+        benchmark::DoNotOptimize(uncompress(out.get(), &n, in.data(), in.size()));
     }
     done(state, kPacked);
 }
