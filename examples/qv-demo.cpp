@@ -289,6 +289,54 @@ bool paths() {
     return ok;
 }
 
+// The main road: a few MiB of colours (more than the file's 1 MiB buffer)
+// written as one compressed block to a binary file, then read back.
+bool mainRoad() {
+    qv::String const path =
+        qv::Path::join(qv::fs::tempDir(), qv::String::format("qv-demo-%ld.qvb", long(::getpid())));
+    constexpr std::uint64_t kCount = 1024 * 768;
+    qv::ds::Rgba8Vector colours(kCount, false, qv::math::RgbaT<unsigned char>{});
+    for (std::uint64_t i = 0; i < kCount; ++i) {
+        auto const x = static_cast<unsigned char>(i % 1024 / 4);
+        auto const y = static_cast<unsigned char>(i / 1024 / 3);
+        colours[i] = qv::math::RgbaT<unsigned char>{{x, y, static_cast<unsigned char>(x ^ y), 255}};
+    }
+
+    qv::File out;
+    bool ok = out.open(path, qv::File::Mode::Write, qv::File::Format::Binary);
+    ok = out.write(colours, true) && ok;
+    ok = out.close() && ok;
+
+    // The header: ".1." U "." D "." with 8-byte little-endian lengths.
+    qv::File in;
+    ok = in.open(path, qv::File::Mode::Read, qv::File::Format::Binary) && ok;
+    qv::ds::Vector<unsigned char> header(21, true, 0);
+    ok = in.read(header, qv::Compression::None) && ok;
+    qv::Compression method = qv::Compression::None;
+    unsigned long long d = 0, u = 0;
+    unsigned char* data = nullptr;
+    ok = qv::File::decodeRawFileBlock(header.data(), method, d, u, data) && ok;
+    std::uint64_t const size = in.len();
+    std::printf("  %llu colours, U = %llu bytes, D = %llu bytes, file %llu bytes (21 + D)\n",
+                static_cast<unsigned long long>(kCount), u, d, static_cast<unsigned long long>(size));
+    std::printf("  header:");
+    for (unsigned char c : header) std::printf(" %02x", c);
+    std::printf("\n  ratio %.1f:1\n", d ? static_cast<double>(u) / static_cast<double>(d) : 0.0);
+
+    qv::ds::Rgba8Vector back(kCount, true, qv::math::RgbaT<unsigned char>{});
+    qv::BufRef view = back;
+    in.seek(0);
+    in >> view;
+    bool const same = std::memcmp(back.data(), colours.data(), kCount * 4) == 0;
+    std::printf("  read back: %s, ok() %s, eof() %s\n", same ? "every colour" : "DIFFERENT",
+                in.ok() ? "true" : "false", in.eof() ? "true" : "false");
+    ok = ok && same && in.ok() && in.eof() && size == 21 + d && u == kCount * 4;
+    ok = in.close() && ok;
+    ok = qv::fs::rmFile(path) && ok;
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 struct Section {
     char const* title;
     bool (*run)();
@@ -305,6 +353,7 @@ constexpr Section kSections[] = {
     {"Zip and zsa archives", archives},
     {"Language and processor", languageAndProcessor},
     {"Paths", paths},
+    {"Main road: colours to a compressed binary file and back", mainRoad},
 };
 
 } // namespace
