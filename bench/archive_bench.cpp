@@ -73,6 +73,8 @@ Inputs const& inputs(std::size_t count, std::size_t size) {
     }
     in.archive = dir + ".zip";
     if (!qv::fs::writeZip(in.archive.c_str(), in.files)) std::abort();
+    // Write the new inputs back now, not during the first timed case.
+    ::sync();
     return in;
 }
 
