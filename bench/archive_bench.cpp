@@ -25,18 +25,20 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-// One temporary directory for the whole run, removed at exit.
+// One temporary directory for the whole run, removed at exit. The text is
+// never destroyed, so the exit handler can still read it.
 std::string const& workDir() {
-    static std::string const dir = [] {
+    static std::string const* const dir = [] {
         char tmpl[] = "/tmp/qv-archive-bench-XXXXXX";
         if (!::mkdtemp(tmpl)) std::abort();
+        auto* path = new std::string(tmpl);
         std::atexit([] {
             std::error_code ec;
             fsys::remove_all(workDir(), ec);
         });
-        return std::string(tmpl);
+        return path;
     }();
-    return dir;
+    return *dir;
 }
 
 // Text-like bytes that deflate shrinks to about a third.
