@@ -1,12 +1,14 @@
 // qv-demo: a short tour of the library doing real work. Each section is one
 // function that prints what it did and returns whether the results held; add a
 // section per capability and list it in kSections.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#include <stdlib.h>
-#include <unistd.h>
+#include <string>
 
 #include "qv/qv.h"
 
@@ -109,6 +111,62 @@ bool logging() {
     return true;
 }
 
+void printParts(qv::Path const& p) {
+    std::printf("  %-24s -> normalized \"%s\", dir \"%s\", file \"%s\", ext \"%s\"%s\n", p.input().buf(),
+                p.normalized().buf(), p.dir().buf(), p.file(true).buf(), p.ext(false).buf(),
+                p.isUnc() ? " (UNC)" : "");
+}
+
+// Texts parsed into their parts, then a file and a directory made in a fresh
+// temporary directory and examined on disk.
+bool paths() {
+    qv::Path const unc("//server/share/docs/report.pdf", false);
+    qv::Path const dotFile("/home/user/.bashrc", false);
+    qv::Path const archive("a.tar.gz", false);
+    qv::Path const windows(" scenes\\forest\\tree.obj ", false);
+    for (qv::Path const* p : {&unc, &dotFile, &archive, &windows}) printParts(*p);
+    bool const parsed = unc.server() == "server" && unc.share() == "share" &&
+                        unc.dir() == "//server/share/docs" && dotFile.file(true) == ".bashrc" &&
+                        dotFile.ext(false).isEmpty() && archive.ext(true) == ".gz" &&
+                        archive.stripExt() == "a.tar" && windows.normalized() == "scenes/forest/tree.obj" &&
+                        windows.dir() == "scenes/forest" &&
+                        qv::Path::changeExt("scenes/tree.obj", "bak") == "scenes/tree.bak";
+
+    std::string tmpl = "/tmp/qv-demo-XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) {
+        std::printf("  no temporary directory\n  UNEXPECTED RESULT\n");
+        return false;
+    }
+    qv::String const dir = qv::Path::join(tmpl.c_str(), qv::String("textures"));
+    qv::String const file = qv::Path::join(dir, qv::String("wood.png"));
+    bool made = ::mkdir(dir.buf(), 0700) == 0;
+    if (std::FILE* f = made ? std::fopen(file.buf(), "w") : nullptr) {
+        made = std::fputs("not really a png", f) >= 0;
+        made = std::fclose(f) == 0 && made;
+    } else {
+        made = false;
+    }
+    qv::Path const d(dir, true);
+    qv::Path const f(file, true);
+    std::printf("  %s: %s, canonical \"%s\"\n", d.input().buf(), d.isDir() ? "directory" : "not a directory",
+                d.canonical().buf());
+    std::printf("  %s: %s of %lld bytes, in a directory that %s\n", f.input().buf(),
+                f.isFile() ? "file" : "not a file", static_cast<long long>(f.size()),
+                f.dirExists() ? "exists" : "is missing");
+    bool const examined = made && d.isDir() && d.dir() == dir && f.isFile() && f.size() == 16 &&
+                          f.file(true) == "wood.png" && f.dirExists() &&
+                          !qv::Path::exists(qv::Path::join(dir, "x"));
+
+    ::unlink(file.buf());
+    ::rmdir(dir.buf());
+    ::rmdir(tmpl.c_str());
+    bool const removed = !qv::Path::exists(tmpl.c_str());
+
+    bool const ok = parsed && examined && removed;
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 // Directories and files, all inside a fresh directory under tempDir(): a
 // tree made and listed, a copy, a move over an old file, then everything
 // removed again.
@@ -189,6 +247,7 @@ constexpr Section kSections[] = {
     {"Strings", strings},
     {"Typed buffers and compression", buffers},
     {"Log", logging},
+    {"Paths", paths},
     {"Files", files},
     {"Zip and zsa archives", archives},
 };

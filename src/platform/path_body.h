@@ -41,6 +41,10 @@ public:
     std::int64_t ctime = 0;
     std::int64_t atime = 0;
     os::ErrorInfo info;
+
+private:
+    // Every field that stays empty shares the one empty string of its body.
+    Path(qv::String const& s, bool doStat, qv::String const& empty);
 };
 
 // The prefixes of UNC paths and of Windows local, remote and device paths.
