@@ -205,6 +205,24 @@ bool files() {
     return ok;
 }
 
+// The host name, the processor count, and a child run through execV and
+// waited for (it sees only a few of the parent's variables).
+bool processes() {
+    qv::String const host = qv::os::machineName();
+    int const cpus = qv::os::numLogicalProcessors(0);
+    std::printf("  host %s, %d logical processors\n", host.buf(), cpus);
+    qv::StringVector args;
+    args.push_back("-c");
+    args.push_back("echo \"  child sees HOME=$HOME, QV_DEMO=${QV_DEMO:-(not passed)}\"");
+    qv::os::setEnv("QV_DEMO", "secret", true);
+    std::fflush(stdout);
+    long long const rc = qv::os::execV("/bin/sh", args, true, qv::StringVector());
+    qv::os::unsetEnv("QV_DEMO");
+    bool const ok = !host.isEmpty() && cpus > 0 && rc == 0;
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 // A .zsa archive packed from two files and unpacked beside itself: the
 // document at the root, the texture under "res/".
 bool archives() {
@@ -249,6 +267,7 @@ constexpr Section kSections[] = {
     {"Log", logging},
     {"Paths", paths},
     {"Files", files},
+    {"Environment and processes", processes},
     {"Zip and zsa archives", archives},
 };
 

@@ -78,6 +78,49 @@ void* dlSym(String const& name, void* handle);
 
 // ---- Child processes and system switches (src/platform/process.cpp)
 
+// Starts the program at path, used as given (no PATH search), with the
+// arguments path first, then every non-empty element of args: {"-N", "", "-f",
+// "k"} passes "-N", "-f", "k", so later arguments shift. The child's
+// environment holds only the parent's COMMAND_MODE, HOME, LOGNAME, PATH, PWD,
+// SHELL, SSH_AUTH_SOCK, TMPDIR and USER entries (names matched after leading
+// white space, in any case; the entries passed unchanged). The fourth argument
+// is never read. Returns the spawn's error number (logged) when the program
+// cannot start; otherwise 0, at once when wait is false, else once the child
+// has ended, whatever its status; -1 (logged) when waiting failed. An
+// interrupted wait is repeated; a child reaped elsewhere counts as ended.
+long long execV(String const& path, StringVector const& args, bool wait, StringVector const& unused);
+template <class P>
+long long execV(String const&, StringVector const&, P const*, StringVector const&) = delete;
+
+// Whether the process runs translated on an arm64 Mac; false elsewhere.
+bool runningOnRosetta();
+
+// Opens a URL (any text with "://", backslashes turned to "/") or a path (in
+// its normalized form) with the system's default handler, without waiting.
+// Always true: the outcome is not known. The second argument is neither read
+// nor written; nothing is logged or recorded. On Linux this runs xdg-open, and
+// only when DISPLAY or WAYLAND_DISPLAY is set.
+bool openPath(String const& target, String& unused);
+
+// App Nap switches; they do nothing outside macOS.
+void enableAppNap();
+void disableAppNap();
+
+// The application's high-priority wish: a plain flag, unsynchronised (set it
+// before other threads read it), with no effect on the system.
+void enableHighPriority();
+void disableHighPriority();
+bool useHighPriority();
+
+// Always 1.
+int numProcessorGroups();
+// The number of hardware threads, whatever the group.
+int numLogicalProcessors(int group);
+// Always false: affinity is never set here.
+bool shouldSetThreadAffinity(unsigned n);
+// Does nothing.
+void setThreadAffinity(std::thread& t, unsigned n);
+
 // ---- Message dialogs, user language and localized lookup (src/platform/dialogs.cpp)
 
 } // namespace qv::os

@@ -1,0 +1,149 @@
+// Helpers shared by the environment, library and process tests: a private
+// temporary directory, log lines through a subscriber, the record sentinel,
+// and this process's children as /proc shows them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <ftw.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qv/current_error.h"
+#include "qv/log.h"
+
+namespace qvtest {
+
+inline std::string str(qv::String const& s) { return std::string(s.buf(), s.len()); }
+
+// A mkdtemp directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        char const* base = std::getenv("TMPDIR");
+        std::string t = std::string(base && *base ? base : "/tmp") + "/qv-os-test-XXXXXX";
+        std::vector<char> buf(t.begin(), t.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data()) != nullptr) m_path = buf.data();
+    }
+    ~TempDir() {
+        if (!m_path.empty()) ::nftw(m_path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    TempDir(TempDir const&) = delete;
+    TempDir& operator=(TempDir const&) = delete;
+    std::string const& path() const { return m_path; }
+    std::string file(std::string const& name) const { return m_path + "/" + name; }
+
+private:
+    static int removeEntry(char const* p, struct stat const*, int, struct FTW*) { return ::remove(p); }
+    std::string m_path;
+};
+
+inline bool writeFile(std::string const& path, std::string const& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+inline std::string readFile(std::string const& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Log lines delivered to a subscriber, with the repeat filter reset.
+class LogLines {
+public:
+    struct Line {
+        qv::LogType type;
+        std::string text;
+    };
+    LogLines() {
+        qv::flushStartupMessages();
+        qv::logNewLine();
+        qv::subscribeLog(this, collect);
+    }
+    ~LogLines() { qv::unsubscribeLog(this); }
+    LogLines(LogLines const&) = delete;
+    LogLines& operator=(LogLines const&) = delete;
+    std::vector<Line> const& lines() const { return m_lines; }
+    void clear() {
+        m_lines.clear();
+        qv::logNewLine();
+    }
+
+private:
+    static void collect(void* key, qv::LogType type, char const* text) {
+        static_cast<LogLines*>(key)->m_lines.push_back({type, text});
+    }
+    std::vector<Line> m_lines;
+};
+
+inline void setSentinel() { qv::os::setCurrentError(777, qv::String("sentinel"), qv::String("kept")); }
+
+inline void expectSentinel() {
+    qv::os::ErrorInfo const e = qv::os::currentError();
+    EXPECT_EQ(e.code, 777);
+    EXPECT_EQ(str(e.caller), "sentinel");
+    EXPECT_EQ(str(e.message), "kept");
+}
+
+inline void expectRecord(long long code, char const* caller, std::string const& message) {
+    qv::os::ErrorInfo const e = qv::os::currentError();
+    EXPECT_EQ(e.code, code);
+    EXPECT_EQ(str(e.caller), caller);
+    EXPECT_EQ(str(e.message), message);
+}
+
+struct Child {
+    pid_t pid;
+    char state; // 'Z' for a zombie
+};
+
+// This process's children, from /proc/<pid>/stat.
+inline std::vector<Child> childrenOfThisProcess() {
+    std::vector<Child> out;
+    pid_t const self = ::getpid();
+    DIR* d = ::opendir("/proc");
+    if (d == nullptr) return out;
+    while (dirent* e = ::readdir(d)) {
+        char* end = nullptr;
+        long const pid = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0') continue;
+        std::string const stat = readFile(std::string("/proc/") + e->d_name + "/stat");
+        std::size_t const close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 > stat.size()) continue;
+        char state = 0;
+        long ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 2, "%c %ld", &state, &ppid) != 2) continue;
+        if (ppid == self) out.push_back({static_cast<pid_t>(pid), state});
+    }
+    ::closedir(d);
+    return out;
+}
+
+inline std::size_t zombieCount() {
+    std::size_t n = 0;
+    for (Child const& c : childrenOfThisProcess()) n += c.state == 'Z';
+    return n;
+}
+
+// Waits (up to about 20 s) until pred() holds; returns whether it did.
+template <class Pred>
+bool eventually(Pred pred) {
+    for (int i = 0; i < 2000; ++i) {
+        if (pred()) return true;
+        ::usleep(10000);
+    }
+    return pred();
+}
+
+} // namespace qvtest
