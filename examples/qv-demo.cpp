@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "qv/qv.h"
 
 namespace {
@@ -106,6 +108,44 @@ bool logging() {
     return true;
 }
 
+// Directories and files, all inside a fresh directory under tempDir(): a
+// tree made and listed, a copy, a move over an old file, then everything
+// removed again.
+bool files() {
+    qv::String const base =
+        qv::Path::join(qv::fs::tempDir(), qv::String::format("qv-demo-%ld", long(::getpid())));
+    qv::String const scenes = qv::Path::join(base, "project/scenes");
+    bool ok =
+        !qv::fs::exists(base) && qv::fs::mkDir(scenes) && qv::fs::mkDir(qv::Path::join(base, "project/tex"));
+    qv::String const a = qv::Path::join(scenes, "a.zsa");
+    qv::String const b = qv::Path::join(scenes, "b.zsa");
+    if (FILE* f = qv::fs::Fopen(a, "wb")) {
+        ok = qv::fs::Fwrite("scene a", 1, 7, f) == 7 && ok;
+        ok = qv::fs::Fclose(f) == 0 && ok;
+    }
+    ok = qv::fs::copyFile(a, b) && ok;
+    ok = qv::fs::copyFile(a, qv::Path::join(scenes, "notes.txt")) && ok;
+    // b.zsa is replaced; the old one waits as b.bak until the move has worked.
+    qv::String const fresh = qv::Path::join(scenes, "fresh.tmp");
+    ok = qv::fs::copyFile(a, fresh) && qv::fs::moveFile(fresh, b) && ok;
+
+    qv::StringVector const scenesFound = qv::fs::listFiles(scenes, {"zsa"}).sorted(false, false);
+    qv::StringVector const dirs = qv::fs::listDirs(qv::Path::join(base, "project")).sorted(false, false);
+    for (qv::String const& s : scenesFound)
+        std::printf("  scene: %s\n", qv::Path::file(s, false, true).buf());
+    for (qv::String const& d : dirs) std::printf("  folder: %s\n", qv::Path::file(d, false, true).buf());
+    std::printf("  exeDir: %s\n  tempDir: %s\n", qv::fs::exeDir().buf(), qv::fs::tempDir().buf());
+    ok =
+        ok && scenesFound.size() == 2 && dirs.size() == 2 && !qv::fs::exists(qv::Path::join(scenes, "b.bak"));
+
+    for (qv::String const& f : qv::fs::listFiles(scenes, {"zsa", "txt"})) ok = qv::fs::rmFile(f) && ok;
+    for (char const* d : {"project/scenes", "project/tex", "project", ""})
+        ok = qv::fs::rmDir(qv::Path::join(base, d)) && ok;
+    ok = ok && !qv::fs::exists(base);
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 // The host name, the processor count, and a child run through execV and
 // waited for (it sees only a few of the parent's variables).
 bool processes() {
@@ -151,6 +191,7 @@ constexpr Section kSections[] = {
     {"Strings", strings},
     {"Typed buffers and compression", buffers},
     {"Log", logging},
+    {"Files", files},
     {"Environment and processes", processes},
     {"Language and processor", languageAndProcessor},
 };
