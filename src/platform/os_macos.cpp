@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstddef>
 
 #include "platform/process_impl.h"
 #include "qv/current_error.h"

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/env_impl.h"
@@ -65,6 +67,20 @@ protected:
     }
     static char const* raw(char const* name) { return std::getenv(name); }
 };
+
+// A text pointer never lands in the bool of setEnv or execV.
+template <class T, class = void>
+struct SetEnvTakes : std::false_type {};
+template <class T>
+struct SetEnvTakes<T, std::void_t<decltype(os::setEnv(qv::String(), qv::String(), std::declval<T>()))>>
+    : std::true_type {};
+template <class T, class = void>
+struct ExecVTakes : std::false_type {};
+template <class T>
+struct ExecVTakes<T, std::void_t<decltype(os::execV(qv::String(), qv::StringVector(), std::declval<T>(),
+                                                    qv::StringVector()))>> : std::true_type {};
+static_assert(SetEnvTakes<bool>::value && !SetEnvTakes<char const*>::value, "setEnv(name, value, \"x\")");
+static_assert(ExecVTakes<bool>::value && !ExecVTakes<char const*>::value, "execV(path, args, \"x\", ...)");
 
 TEST_F(Env, GetEnvReadsAndRecords) {
     ::setenv("QV_ENV_TEST_A", "a=b c", 1);
