@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dialog_test_support.h"
+#include "qv/fs.h"
 #include "qv/os.h"
 
 extern char** environ;
@@ -233,15 +234,36 @@ TEST_F(Zenity, YesNoCancelBox) {
     }
 }
 
-TEST_F(Zenity, YesNoBoxDefault) {
+TEST_F(Zenity, TwoButtonBoxesConfirmTheirDefault) {
     for (bool defaultButton : {true, false}) {
         SCOPED_TRACE(defaultButton);
-        std::string const t = title("qv-zenity-yesno");
+        std::string const t = title("qv-zenity-two");
         bool result = !defaultButton;
-        answer([&] { result = os::yesNoBox(String(t.c_str()), String("m"), defaultButton); },
-               "qv-zenity-yesno", {key("Return")});
-        EXPECT_EQ(result, defaultButton);
+        answer([&] { result = os::yesNoBox(String(t.c_str()), String("m"), defaultButton); }, "qv-zenity-two",
+               {key("Return")});
+        EXPECT_EQ(result, defaultButton) << "yesNoBox";
+        result = !defaultButton;
+        answer([&] { result = os::okCancelBox(String(t.c_str()), String("m"), defaultButton); },
+               "qv-zenity-two", {key("Return")});
+        EXPECT_EQ(result, defaultButton) << "okCancelBox";
     }
+}
+
+TEST_F(Zenity, FileDialogsConfirmTheDefaultPath) {
+    std::string const file = m_dir / "-pick 'me' $(touch MARK).png";
+    qvtest::writeFile(file, "x");
+    std::string const t = title("qv-zenity-file");
+    std::string chosen;
+    answer(
+        [&] {
+            chosen = str(qv::fs::browseFile(String(t.c_str()), String(file.c_str()), String("Images"),
+                                            qv::StringVector{String("png")}));
+        },
+        "qv-zenity-file", {key("Return")});
+    EXPECT_EQ(chosen, file);
+    answer([&] { chosen = str(qv::fs::browseDir(String(t.c_str()), String((m_dir.path() + "/").c_str()))); },
+           "qv-zenity-file", {key("Return")});
+    EXPECT_EQ(chosen, m_dir.path());
 }
 
 TEST_F(Zenity, InputBox) {
