@@ -56,7 +56,9 @@ struct Child {
 Child spawn(std::vector<std::string> const& args, int outFd) {
     Child c;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return c;
+    if (::pipe(fds) != 0) return c;
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     std::vector<char*> argv;
     for (std::string const& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
