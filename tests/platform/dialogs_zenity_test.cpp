@@ -169,13 +169,20 @@ protected:
         std::string window;
         for (int i = 0; i < 300 && window.empty(); ++i) {
             std::string out;
-            runProgram({s_xdotool, "search", "--name", name}, &out);
+            // Only mapped windows: an unmapped one cannot take the focus.
+            runProgram({s_xdotool, "search", "--onlyvisible", "--name", name}, &out);
             window = out.substr(0, out.find('\n'));
             if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         EXPECT_FALSE(window.empty()) << "no window named " << name;
         if (!window.empty()) {
-            EXPECT_EQ(runProgram({s_xdotool, "windowfocus", "--sync", window}), 0);
+            // A loaded machine may map the window a little later than it is found.
+            int focused = -1;
+            for (int i = 0; i < 50 && focused != 0; ++i) {
+                focused = runProgram({s_xdotool, "windowfocus", "--sync", window});
+                if (focused != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            EXPECT_EQ(focused, 0);
             for (auto const& step : steps) {
                 std::vector<std::string> args{s_xdotool};
                 args.insert(args.end(), step.begin(), step.end());
