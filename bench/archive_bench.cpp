@@ -25,18 +25,20 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-// One temporary directory for the whole run, removed at exit.
+// One temporary directory for the whole run, removed at exit. The text is
+// never destroyed, so the exit handler can still read it.
 std::string const& workDir() {
-    static std::string const dir = [] {
+    static std::string const* const dir = [] {
         char tmpl[] = "/tmp/qv-archive-bench-XXXXXX";
         if (!::mkdtemp(tmpl)) std::abort();
+        auto* path = new std::string(tmpl);
         std::atexit([] {
             std::error_code ec;
             fsys::remove_all(workDir(), ec);
         });
-        return std::string(tmpl);
+        return path;
     }();
-    return dir;
+    return *dir;
 }
 
 // Text-like bytes that deflate shrinks to about a third.
@@ -73,6 +75,8 @@ Inputs const& inputs(std::size_t count, std::size_t size) {
     }
     in.archive = dir + ".zip";
     if (!qv::fs::writeZip(in.archive.c_str(), in.files)) std::abort();
+    // Write the new inputs back now, not during the first timed case.
+    ::sync();
     return in;
 }
 

@@ -1,12 +1,14 @@
 // qv-demo: a short tour of the library doing real work. Each section is one
 // function that prints what it did and returns whether the results held; add a
 // section per capability and list it in kSections.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#include <stdlib.h>
-#include <unistd.h>
+#include <string>
 
 #include "qv/qv.h"
 
@@ -231,6 +233,110 @@ bool languageAndProcessor() {
     return ok;
 }
 
+void printParts(qv::Path const& p) {
+    std::printf("  %-24s -> normalized \"%s\", dir \"%s\", file \"%s\", ext \"%s\"%s\n", p.input().buf(),
+                p.normalized().buf(), p.dir().buf(), p.file(true).buf(), p.ext(false).buf(),
+                p.isUnc() ? " (UNC)" : "");
+}
+
+// Texts parsed into their parts, then a file and a directory made in a fresh
+// temporary directory and examined on disk.
+bool paths() {
+    qv::Path const unc("//server/share/docs/report.pdf", false);
+    qv::Path const dotFile("/home/user/.bashrc", false);
+    qv::Path const archive("a.tar.gz", false);
+    qv::Path const windows(" scenes\\forest\\tree.obj ", false);
+    for (qv::Path const* p : {&unc, &dotFile, &archive, &windows}) printParts(*p);
+    bool const parsed = unc.server() == "server" && unc.share() == "share" &&
+                        unc.dir() == "//server/share/docs" && dotFile.file(true) == ".bashrc" &&
+                        dotFile.ext(false).isEmpty() && archive.ext(true) == ".gz" &&
+                        archive.stripExt() == "a.tar" && windows.normalized() == "scenes/forest/tree.obj" &&
+                        windows.dir() == "scenes/forest" &&
+                        qv::Path::changeExt("scenes/tree.obj", "bak") == "scenes/tree.bak";
+
+    std::string tmpl = "/tmp/qv-demo-XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) {
+        std::printf("  no temporary directory\n  UNEXPECTED RESULT\n");
+        return false;
+    }
+    qv::String const dir = qv::Path::join(tmpl.c_str(), qv::String("textures"));
+    qv::String const file = qv::Path::join(dir, qv::String("wood.png"));
+    bool made = ::mkdir(dir.buf(), 0700) == 0;
+    if (std::FILE* f = made ? std::fopen(file.buf(), "w") : nullptr) {
+        made = std::fputs("not really a png", f) >= 0;
+        made = std::fclose(f) == 0 && made;
+    } else {
+        made = false;
+    }
+    qv::Path const d(dir, true);
+    qv::Path const f(file, true);
+    std::printf("  %s: %s, canonical \"%s\"\n", d.input().buf(), d.isDir() ? "directory" : "not a directory",
+                d.canonical().buf());
+    std::printf("  %s: %s of %lld bytes, in a directory that %s\n", f.input().buf(),
+                f.isFile() ? "file" : "not a file", static_cast<long long>(f.size()),
+                f.dirExists() ? "exists" : "is missing");
+    bool const examined = made && d.isDir() && d.dir() == dir && f.isFile() && f.size() == 16 &&
+                          f.file(true) == "wood.png" && f.dirExists() &&
+                          !qv::Path::exists(qv::Path::join(dir, "x"));
+
+    ::unlink(file.buf());
+    ::rmdir(dir.buf());
+    ::rmdir(tmpl.c_str());
+    bool const removed = !qv::Path::exists(tmpl.c_str());
+
+    bool const ok = parsed && examined && removed;
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
+// The main road: a few MiB of colours (more than the file's 1 MiB buffer)
+// written as one compressed block to a binary file, then read back.
+bool mainRoad() {
+    qv::String const path =
+        qv::Path::join(qv::fs::tempDir(), qv::String::format("qv-demo-%ld.qvb", long(::getpid())));
+    constexpr std::uint64_t kCount = 1024 * 768;
+    qv::ds::Rgba8Vector colours(kCount, false, qv::math::RgbaT<unsigned char>{});
+    for (std::uint64_t i = 0; i < kCount; ++i) {
+        auto const x = static_cast<unsigned char>(i % 1024 / 4);
+        auto const y = static_cast<unsigned char>(i / 1024 / 3);
+        colours[i] = qv::math::RgbaT<unsigned char>{{x, y, static_cast<unsigned char>(x ^ y), 255}};
+    }
+
+    qv::File out;
+    bool ok = out.open(path, qv::File::Mode::Write, qv::File::Format::Binary);
+    ok = out.write(colours, true) && ok;
+    ok = out.close() && ok;
+
+    // The header: ".1." U "." D "." with 8-byte little-endian lengths.
+    qv::File in;
+    ok = in.open(path, qv::File::Mode::Read, qv::File::Format::Binary) && ok;
+    qv::ds::Vector<unsigned char> header(21, true, 0);
+    ok = in.read(header, qv::Compression::None) && ok;
+    qv::Compression method = qv::Compression::None;
+    unsigned long long d = 0, u = 0;
+    unsigned char* data = nullptr;
+    ok = qv::File::decodeRawFileBlock(header.data(), method, d, u, data) && ok;
+    std::uint64_t const size = in.len();
+    std::printf("  %llu colours, U = %llu bytes, D = %llu bytes, file %llu bytes (21 + D)\n",
+                static_cast<unsigned long long>(kCount), u, d, static_cast<unsigned long long>(size));
+    std::printf("  header:");
+    for (unsigned char c : header) std::printf(" %02x", c);
+    std::printf("\n  ratio %.1f:1\n", d ? static_cast<double>(u) / static_cast<double>(d) : 0.0);
+
+    qv::ds::Rgba8Vector back(kCount, true, qv::math::RgbaT<unsigned char>{});
+    qv::BufRef view = back;
+    in.seek(0);
+    in >> view;
+    bool const same = std::memcmp(back.data(), colours.data(), kCount * 4) == 0;
+    std::printf("  read back: %s, ok() %s, eof() %s\n", same ? "every colour" : "DIFFERENT",
+                in.ok() ? "true" : "false", in.eof() ? "true" : "false");
+    ok = ok && same && in.ok() && in.eof() && size == 21 + d && u == kCount * 4;
+    ok = in.close() && ok;
+    ok = qv::fs::rmFile(path) && ok;
+    std::printf("  %s\n", ok ? "ok" : "UNEXPECTED RESULT");
+    return ok;
+}
+
 struct Section {
     char const* title;
     bool (*run)();
@@ -246,6 +352,8 @@ constexpr Section kSections[] = {
     {"Environment and processes", processes},
     {"Zip and zsa archives", archives},
     {"Language and processor", languageAndProcessor},
+    {"Paths", paths},
+    {"Main road: colours to a compressed binary file and back", mainRoad},
 };
 
 } // namespace

@@ -8,10 +8,11 @@
 //
 // A File reports through its results and through ok()/error(), the text of
 // the last failure, and never logs (only the compressor does, for an invalid
-// method). open, close, flush, seek and skip clear that text first; every
-// other operation leaves it alone on success. Copies of a handle share one
-// body: the stream, the position, the buffer and the error text. One file
-// (all handles sharing a body) is used by one thread at a time.
+// method, and the integer parse of a text token or length, for a number
+// longer than its type). open, close, flush, seek and skip clear that text
+// first; every other operation leaves it alone on success. Copies of a handle
+// share one body: the stream, the position, the buffer and the error text.
+// One file (all handles sharing a body) is used by one thread at a time.
 //
 // Hostile input is expected: lengths stored in a file are checked against the
 // bytes that remain before anything is allocated, so a corrupt file fails

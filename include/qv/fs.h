@@ -13,7 +13,9 @@
 // names are joined with Path::join, so a name with blanks at its ends or a
 // backslash comes back altered. ZELTO_USER_DIR is used as written;
 // resolvePath replaces a missing search directory by its parent and confines
-// no "..". These functions keep no state and take no lock of their own.
+// no "..". These functions keep no state and take no lock of their own; the
+// record they write is process-wide, so a line quoting it may show another
+// thread's error.
 //
 // Archives: every failure or skipped item is one log line, except entries
 // refused for a ".." component, which are skipped silently; a run in which

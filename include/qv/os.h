@@ -8,9 +8,12 @@
 // the function's name ("getEnv", "setEnv", "dlOpen", "dlClose", "dlSym",
 // "execV"). Only putEnv and execV also log. execV returns 0 once the child has
 // started (and, when waited for, ended), whatever its exit status, a death by
-// signal included. A child started without waiting is reaped by the next
-// execV or openPath call, so at most the most recent such child lingers as a
-// zombie; the library waits only for the pids it started, never for any child.
+// signal included. It drops empty arguments (so later ones shift), never
+// reads its fourth argument, does no PATH search and passes the child only
+// nine of the parent's variables (listed at execV). openPath always returns
+// true. A child started without waiting is reaped by the next execV or
+// openPath call, so at most the most recent such child lingers as a zombie;
+// the library waits only for the pids it started, never for any child.
 //
 // Threads: one lock orders this library's own environment calls. The C
 // library reads TZ and the locale variables without it, and other code's

@@ -46,10 +46,12 @@ File::File() { std::memset(buffer, 0, sizeof buffer); }
 
 File::~File() { close(); }
 
+// The buffer keeps its old bytes: only [0, used) in write mode and
+// [0, blockEnd - blockStart) in read mode are ever read, and zeroing a MiB on
+// every open and close would cost more than a small file's whole work.
 void File::reset() {
     stream = nullptr;
     len = tell = blockStart = blockEnd = used = pos = 0;
-    std::memset(buffer, 0, sizeof buffer);
 }
 
 // ---- opening, closing, flushing, positioning ----

@@ -44,7 +44,7 @@ void detectProcessor(Info& info) {
     // The signature is leaf 0's EBX, never 0 when cpuid exists; an old i386
     // without cpuid leaves it 0 and reports nothing.
     unsigned signature = 0;
-    unsigned const maxLeaf = __get_cpuid_max(0, &signature);
+    unsigned const maxLeaf = static_cast<unsigned>(__get_cpuid_max(0, &signature));
     if (signature == 0) return;
 
     Regs const l0 = cpuid(0, 0);

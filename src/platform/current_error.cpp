@@ -29,6 +29,13 @@ ErrorRecord& record() {
 [[maybe_unused]] char const* errorText(int, char const* buf) { return buf; }
 [[maybe_unused]] char const* errorText(char const* text, char const*) { return text ? text : ""; }
 
+// One empty text shared by every cleared field and empty message, so that a
+// clear and a clean capture allocate nothing. Never destroyed, like the record.
+String const& emptyText() {
+    static String const* const s_empty = new String();
+    return *s_empty;
+}
+
 void store(std::int64_t code, String caller, String message) {
     ErrorRecord& r = record();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -74,8 +81,10 @@ void captureCurrentError(String caller) {
     // strerror's own buffer is shared between threads; the reentrant form is not.
     char const* sys = e != 0 ? errorText(strerror_r(e, buf, sizeof buf), buf) : "";
     char const* loader = dlerror();
+    bool const noLoader = loader == nullptr || *loader == '\0';
+    if (noLoader && *sys == '\0') return store(static_cast<std::int64_t>(e), caller, emptyText());
     String message;
-    if (loader == nullptr || *loader == '\0') {
+    if (noLoader) {
         message = String(sys, 0);
     } else if (*sys == '\0') {
         message = String(loader, 0);
@@ -88,15 +97,15 @@ void captureCurrentError(String caller) {
 void captureCurrentError(String caller, bool callSucceeded) {
     if (!callSucceeded) return captureCurrentError(caller);
     dlerror();
-    store(0, caller, String());
+    store(0, caller, emptyText());
 }
 
 void clearCurrentError() {
     ErrorRecord& r = record();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.info.code = 0;
-    r.info.caller = String();
-    r.info.message = String();
+    r.info.caller = emptyText();
+    r.info.message = emptyText();
     dlerror();
     errno = 0;
 }

@@ -1,4 +1,4 @@
-// Assumes POSIX: posix_spawn, pipe2, waitpid; the dialogs are zenity's.
+// Assumes POSIX: posix_spawn, waitpid; the dialogs are zenity's.
 #include "platform/dialog_layer.h"
 
 #include <fcntl.h>
@@ -105,6 +105,19 @@ int aboveStdio(int fd) {
     return moved;
 }
 
+// A pipe with both ends close-on-exec. macOS has no pipe2, so there the flag
+// is set afterwards.
+int closeOnExecPipe(int fds[2]) {
+#if defined(__APPLE__)
+    if (::pipe(fds) != 0) return -1;
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    return 0;
+#else
+    return ::pipe2(fds, O_CLOEXEC);
+#endif
+}
+
 struct Run {
     bool started = false;
     int exitCode = -1; // -1 after a death by signal
@@ -125,7 +138,7 @@ Run run(std::vector<std::string> const& args) {
     argv.push_back(nullptr);
 
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return r;
+    if (closeOnExecPipe(fds) != 0) return r;
     int const readEnd = aboveStdio(fds[0]);
     int const writeEnd = aboveStdio(fds[1]);
     if (readEnd < 0 || writeEnd < 0) {

@@ -103,6 +103,22 @@ bool exists(String const& path) {
     return statOf(path, st);
 }
 
+namespace {
+
+// Path::isDir(path, true) without the realpath its verdict does not need; the
+// record ends as that examination leaves it.
+bool examinedIsDir(String const& path) {
+    String const n = needsNormalizing(path) ? Path::normalize(path) : path;
+    if (n.isEmpty()) return false;
+    struct stat st;
+    os::clearCurrentError();
+    int const r = ::stat(n.buf(), &st);
+    os::captureCurrentError("Path", r != -1);
+    return r != -1 && (st.st_mode & kDirBit) != 0;
+}
+
+} // namespace
+
 bool mkDir(String const& path) {
     if (path.isEmpty()) return false;
     Path const p(path, true);
@@ -116,7 +132,7 @@ bool mkDir(String const& path) {
     String cur = p.normalized().startsWith("/") ? String("/") : String();
     for (String const& c : parts) {
         cur = cur + c;
-        if (!Path::isDir(cur, true)) {
+        if (!examinedIsDir(cur)) {
             os::clearCurrentError();
             int const r = ::mkdir(cur.buf(), 0777);
             os::captureCurrentError("mkDir", r == 0);

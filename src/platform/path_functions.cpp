@@ -25,9 +25,29 @@ struct Trimmed {
     char at(std::uint64_t i) const { return i < size() ? text[begin + i] : '\0'; }
 };
 
-String const& separators() {
-    static String const set("\\/");
-    return set;
+// The bytes [b, e) of text.
+struct Range {
+    char const* text;
+    std::uint64_t b;
+    std::uint64_t e;
+};
+
+// Without the separators at its end, or at both ends.
+Range withoutSeparators(String const& s, bool atStart) {
+    Range r{s.buf(), 0, s.len()};
+    if (atStart)
+        while (r.b < r.e && isSeparator(r.text[r.b])) ++r.b;
+    while (r.e > r.b && isSeparator(r.text[r.e - 1])) --r.e;
+    return r;
+}
+
+// a + "/" + b in one string.
+String joinTwo(Range a, Range b) {
+    std::uint64_t const na = a.e - a.b, nb = b.e - b.b;
+    std::string out;
+    out.reserve(na + 1 + nb);
+    out.append(a.text + a.b, na).append(1, '/').append(b.text + b.b, nb);
+    return String(out.data(), out.size());
 }
 
 } // namespace
@@ -65,15 +85,16 @@ String Path::join(StringVector const& parts) {
             acc = normalize(p);
             continue;
         }
-        String const a = normalize(acc.trim(true, true));
-        String const b = normalize(p.trim(true, true));
+        // normalize trims first, so the parts need no trimming of their own.
+        String const a = normalize(acc);
+        String const b = normalize(p);
         if (a.isEmpty()) {
             acc = b;
         } else if (b.isEmpty()) {
             acc = a;
         } else {
-            // trimCharsStart strips both ends of the later part.
-            acc = a.trimCharsEnd(separators()) + "/" + b.trimCharsStart(separators());
+            // The later part loses its separators at both ends.
+            acc = joinTwo(withoutSeparators(a, false), withoutSeparators(b, true));
         }
     }
     return normalize(acc);

@@ -30,7 +30,8 @@ std::string zlibOf(std::string const& data) {
 std::string hexOf(std::string const& bytes) {
     static char const digits[] = "0123456789abcdef";
     std::string out;
-    for (unsigned char c : bytes) {
+    for (char const ch : bytes) {
+        auto const c = static_cast<unsigned char>(ch);
         out += digits[c >> 4];
         out += digits[c & 15];
     }

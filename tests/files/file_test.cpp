@@ -691,3 +691,41 @@ TEST(FileFormatMath, ComponentTextsJoinedByBlanksAndCountClamped) {
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// A file that shrinks after it was opened: the stream gives fewer bytes
+// than the measured length promised.
+TEST_F(FileTest, ShrunkenFileReadTexts) {
+    // Larger than what stdio may already hold from the opening seeks.
+    std::string const p = path("shrink.txt");
+    put(p, std::string(100000, 't'));
+    File f;
+    ASSERT_TRUE(f.open(p.c_str(), Mode::Read, Format::Text));
+    ASSERT_EQ(::truncate(p.c_str(), 50000), 0);
+    EXPECT_EQ(f.read(), "");
+    EXPECT_EQ(f.error(), "Failed to read file.");
+    int v = 0;
+    EXPECT_FALSE(f.read(v));
+    EXPECT_EQ(f.error(), "Fread failed. Requested 100000, read 50000.");
+
+    std::string const big(3 * kMiB, 'b');
+    put(p, big);
+    ASSERT_TRUE(f.open(p.c_str(), Mode::Read, Format::Binary));
+    ASSERT_EQ(::truncate(p.c_str(), 2 * kMiB), 0);
+    ds::Vector<unsigned char> all;
+    EXPECT_FALSE(f.read(all, Compression::None));
+    EXPECT_EQ(f.error(), "Fread failed. Requested 3145728, read 2097152.");
+}
+
+TEST_F(FileTest, UnknownMethodFailsTheCompression) {
+    File f;
+    ASSERT_TRUE(f.open(path("m.bin").c_str(), Mode::Write, Format::Binary));
+    EXPECT_FALSE(f.write("abc", 3, static_cast<Compression>(2)));
+    EXPECT_EQ(f.error(), "Compression failed.");
+    EXPECT_EQ(f.pos(), 0u);
+}
+
+} // namespace
+} // namespace qv::test

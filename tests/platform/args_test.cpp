@@ -343,6 +343,68 @@ TEST_F(ArgsTest, RedefinitionWarnsAndReplacesInPlace) {
     }
 }
 
+struct DefinitionCase {
+    char const* what;
+    std::vector<std::pair<char const*, char const*>> defs; // add(short, long, "text", "D.") in order
+    std::vector<char const*> args;
+    std::vector<std::string> unknown;
+    char const* name;
+    std::vector<std::string> values;
+};
+
+// Which arguments are options follows the definitions as they stand, after
+// any number of additions and redefinitions.
+TEST_F(ArgsTest, OptionsFollowTheCurrentDefinitions) {
+    DefinitionCase const cases[] = {
+        {"added names fold ASCII case",
+         {{"n", "Name"}},
+         {"p", "--nAmE:x", "/NAME:y", "-N"},
+         {},
+         "name",
+         {"x", "y"}},
+        {"other bytes compare exactly",
+         {{"\xC3\x89", "\xC3\x9C"}},
+         {"p", "-\xC3\x89:a", "-\xC3\xA9:b", "/\xC3\xBC:c"},
+         {"-\xC3\xA9:b"},
+         "\xC3\x89",
+         {"a"}},
+        {"a colon in a name never matches",
+         {{"a:b", "x"}},
+         {"p", "-a:b", "/a:b", "--x:1"},
+         {"-a:b"},
+         "x",
+         {"1"}},
+        {"redefinition drops the old forms",
+         {{"n", "name"}, {"n", "other"}},
+         {"p", "--name:x", "/name:y", "--other:z"},
+         {"--name:x"},
+         "n",
+         {"z"}},
+        {"the same definition twice keeps its forms",
+         {{"n", "name"}, {"n", "name"}},
+         {"p", "/N:x"},
+         {},
+         "n",
+         {"x"}},
+        {"a form two definitions share outlives one of them",
+         {{"n", "name"}, {"m", "n"}, {"k", "name"}},
+         {"p", "/n:x", "-n:y", "-k:z"},
+         {"-n:y"},
+         "m",
+         {"x"}},
+    };
+    for (DefinitionCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::StringVector v;
+        for (char const* s : c.args) v.push_back(s);
+        qv::Args a(v);
+        for (auto const& d : c.defs) a.add(d.first, d.second, "text", "D.");
+        EXPECT_EQ(list(a.unknown()), c.unknown);
+        EXPECT_EQ(a.ok(), c.unknown.empty());
+        EXPECT_EQ(list(a.values(c.name)), c.values);
+    }
+}
+
 TEST_F(ArgsTest, RedefinedBuiltInsKeepTheirConstructionFlags) {
     qv::Args a(qv::StringVector{"prog", "--version", "-h", "/?"});
     EXPECT_TRUE(a.have("version"));

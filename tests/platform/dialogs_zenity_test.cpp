@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dialog_test_support.h"
+#include "qv/fs.h"
 #include "qv/os.h"
 
 extern char** environ;
@@ -55,7 +56,9 @@ struct Child {
 Child spawn(std::vector<std::string> const& args, int outFd) {
     Child c;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return c;
+    if (::pipe(fds) != 0) return c;
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     std::vector<char*> argv;
     for (std::string const& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -166,13 +169,20 @@ protected:
         std::string window;
         for (int i = 0; i < 300 && window.empty(); ++i) {
             std::string out;
-            runProgram({s_xdotool, "search", "--name", name}, &out);
+            // Only mapped windows: an unmapped one cannot take the focus.
+            runProgram({s_xdotool, "search", "--onlyvisible", "--name", name}, &out);
             window = out.substr(0, out.find('\n'));
             if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         EXPECT_FALSE(window.empty()) << "no window named " << name;
         if (!window.empty()) {
-            EXPECT_EQ(runProgram({s_xdotool, "windowfocus", "--sync", window}), 0);
+            // A loaded machine may map the window a little later than it is found.
+            int focused = -1;
+            for (int i = 0; i < 50 && focused != 0; ++i) {
+                focused = runProgram({s_xdotool, "windowfocus", "--sync", window});
+                if (focused != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            EXPECT_EQ(focused, 0);
             for (auto const& step : steps) {
                 std::vector<std::string> args{s_xdotool};
                 args.insert(args.end(), step.begin(), step.end());
@@ -233,15 +243,36 @@ TEST_F(Zenity, YesNoCancelBox) {
     }
 }
 
-TEST_F(Zenity, YesNoBoxDefault) {
+TEST_F(Zenity, TwoButtonBoxesConfirmTheirDefault) {
     for (bool defaultButton : {true, false}) {
         SCOPED_TRACE(defaultButton);
-        std::string const t = title("qv-zenity-yesno");
+        std::string const t = title("qv-zenity-two");
         bool result = !defaultButton;
-        answer([&] { result = os::yesNoBox(String(t.c_str()), String("m"), defaultButton); },
-               "qv-zenity-yesno", {key("Return")});
-        EXPECT_EQ(result, defaultButton);
+        answer([&] { result = os::yesNoBox(String(t.c_str()), String("m"), defaultButton); }, "qv-zenity-two",
+               {key("Return")});
+        EXPECT_EQ(result, defaultButton) << "yesNoBox";
+        result = !defaultButton;
+        answer([&] { result = os::okCancelBox(String(t.c_str()), String("m"), defaultButton); },
+               "qv-zenity-two", {key("Return")});
+        EXPECT_EQ(result, defaultButton) << "okCancelBox";
     }
+}
+
+TEST_F(Zenity, FileDialogsConfirmTheDefaultPath) {
+    std::string const file = m_dir / "-pick 'me' $(touch MARK).png";
+    qvtest::writeFile(file, "x");
+    std::string const t = title("qv-zenity-file");
+    std::string chosen;
+    answer(
+        [&] {
+            chosen = str(qv::fs::browseFile(String(t.c_str()), String(file.c_str()), String("Images"),
+                                            qv::StringVector{String("png")}));
+        },
+        "qv-zenity-file", {key("Return")});
+    EXPECT_EQ(chosen, file);
+    answer([&] { chosen = str(qv::fs::browseDir(String(t.c_str()), String((m_dir.path() + "/").c_str()))); },
+           "qv-zenity-file", {key("Return")});
+    EXPECT_EQ(chosen, m_dir.path());
 }
 
 TEST_F(Zenity, InputBox) {

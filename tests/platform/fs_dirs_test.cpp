@@ -191,13 +191,15 @@ void copyHelper(std::string const& to) {
 }
 
 TEST_F(FsDirs, ExePathIsTheCanonicalPathOfTheRunningProgram) {
-    std::string const self = realPath("/proc/self/exe");
-    EXPECT_EQ(str(fs::exePath()), self);
+    std::string const self = realPath(kHelper);
+    std::vector<std::string> const out = runHelper(kHelper);
+    ASSERT_EQ(out.size(), 7u);
+    EXPECT_EQ(out[0], self);
     std::string const dir = self.substr(0, self.rfind('/'));
-    EXPECT_EQ(str(fs::exeDir()), dir);
+    EXPECT_EQ(out[4], dir);
     // Not a bundle: both are the executable's directory.
-    EXPECT_EQ(str(fs::appDir()), dir);
-    EXPECT_EQ(str(fs::resDir()), dir);
+    EXPECT_EQ(out[5], dir);
+    EXPECT_EQ(out[6], dir);
 }
 
 TEST_F(FsDirs, ExePathThroughALinkIsTheTarget) {

@@ -1,26 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "platform/fs_test_support.h"
 #include "qv/current_error.h"
 #include "qv/fs.h"
 #include "qv/log.h"
@@ -28,144 +20,9 @@
 
 namespace fs = qv::fs;
 using qv::String;
+using namespace qvtest;
 
 namespace {
-
-std::string str(String const& s) { return std::string(s.buf(), s.len()); }
-String S(std::string const& s) { return String(s.c_str(), s.size()); }
-
-struct Line {
-    qv::LogType level;
-    std::string text;
-    bool operator==(Line const& o) const { return level == o.level && text == o.text; }
-};
-std::ostream& operator<<(std::ostream& os, Line const& l) {
-    return os << "{" << static_cast<int>(l.level) << ", \"" << l.text << "\"}";
-}
-
-std::vector<Line> g_lines;
-void collect(void*, qv::LogType level, char const* text) { g_lines.push_back({level, text}); }
-int g_key;
-
-Line warning(std::string t) { return {qv::LogType::Warning, std::move(t)}; }
-Line error(std::string t) { return {qv::LogType::Error, std::move(t)}; }
-
-void writeFile(std::string const& path, std::string const& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-// The bytes of a regular file, or "<missing>" / "<not a file>".
-std::string readFile(std::string const& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return "<missing>";
-    if (!S_ISREG(st.st_mode)) return "<not a file>";
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool isLink(std::string const& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool isDirectory(std::string const& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The names in a directory, sorted, without "." and "..".
-std::vector<std::string> names(std::string const& dir) {
-    std::vector<std::string> out;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") out.push_back(n);
-        }
-        ::closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::vector<std::string> sorted(qv::StringVector const& v) {
-    std::vector<std::string> out;
-    for (String const& s : v) out.push_back(str(s));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-void removeTree(std::string const& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        for (std::string const& n : names(path)) removeTree(path + "/" + n);
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
-    }
-}
-
-// Restores the working directory on scope exit.
-class CwdGuard {
-public:
-    CwdGuard() {
-        char buf[4096];
-        m_saved = ::getcwd(buf, sizeof buf) ? buf : "/";
-    }
-    ~CwdGuard() { (void)::chdir(m_saved.c_str()); }
-    CwdGuard(CwdGuard const&) = delete;
-    CwdGuard& operator=(CwdGuard const&) = delete;
-
-private:
-    std::string m_saved;
-};
-
-class FsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        qv::flushStartupMessages();
-        qv::subscribeLog(&g_key, collect);
-    }
-    static void TearDownTestSuite() { qv::unsubscribeLog(&g_key); }
-
-    void SetUp() override {
-        char const* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qv-fs-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        // The canonical form, so results compare with what realpath gives.
-        char* real = ::realpath(tmpl.c_str(), nullptr);
-        ASSERT_NE(real, nullptr);
-        T = real;
-        std::free(real);
-        fresh();
-    }
-    void TearDown() override { removeTree(T); }
-
-    // A clean slate of lines and of the repeat filter.
-    void fresh() {
-        qv::logNewLine();
-        g_lines.clear();
-    }
-
-    void setSentinel() { qv::os::setCurrentError(77, "sentinel", "untouched"); }
-    void expectSentinel(std::string const& what) {
-        qv::os::ErrorInfo const e = qv::os::currentError();
-        EXPECT_EQ(e.code, 77) << what;
-        EXPECT_EQ(str(e.caller), "sentinel") << what;
-    }
-    void expectRecord(long long code, std::string const& caller) {
-        qv::os::ErrorInfo const e = qv::os::currentError();
-        EXPECT_EQ(e.code, code);
-        EXPECT_EQ(str(e.caller), caller);
-        EXPECT_EQ(str(e.message), code == 0 ? "" : std::strerror(static_cast<int>(code)));
-    }
-
-    std::string T;
-};
 
 // ---- stdio wrappers
 
@@ -266,25 +123,15 @@ TEST_F(FsTest, KindTestsStatTheNormalizedTextAndLeaveTheRecordAlone) {
     }
 }
 
-TEST_F(FsTest, KindTestsUseTheDirectoryBitAlone) {
-    // A socket's type bits include 0x4000, so it counts as a directory.
-    std::string const sock = T + "/sock";
-    if (::mknod(sock.c_str(), S_IFSOCK | 0666, 0) != 0) GTEST_SKIP() << "mknod refused";
-    EXPECT_TRUE(fs::isDir(S(sock)));
-    EXPECT_FALSE(fs::isFile(S(sock)));
-    std::string const chr = T + "/chr";
-    if (::mknod(chr.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
-        EXPECT_FALSE(fs::isDir(S(chr)));
-        EXPECT_TRUE(fs::isFile(S(chr)));
-    }
-}
-
 // ---- mkDir
 
 TEST_F(FsTest, MkDirMakesEveryMissingLevel) {
     EXPECT_TRUE(fs::mkDir(S(T + "/a/b/c")));
     EXPECT_TRUE(isDirectory(T + "/a/b/c"));
-    EXPECT_TRUE(fs::mkDir(S(T + "/a/b/c"))); // exists: true again
+    // Exists: true again, and no mkdir is bracketed (the record holds the
+    // examination's outcome).
+    EXPECT_TRUE(fs::mkDir(S(T + "/a/b/c")));
+    EXPECT_EQ(str(qv::os::currentErrorCaller()), "Path");
     EXPECT_TRUE(fs::mkDir(S(T + "\\a\\x//y/")));
     EXPECT_TRUE(isDirectory(T + "/a/x/y"));
     EXPECT_TRUE(g_lines.empty());
@@ -489,27 +336,6 @@ TEST_F(FsTest, CopyRefusalsTouchNothing) {
     EXPECT_TRUE(g_lines.empty());
 }
 
-TEST_F(FsTest, CopyOfAnUnreadableSourceKeepsTheOldDestination) {
-    writeFile(T + "/dst", "old");
-    // Reading the start of one's own address space fails with EIO.
-    EXPECT_FALSE(fs::copyFile("/proc/self/mem", S(T + "/dst")));
-    EXPECT_EQ(readFile(T + "/dst"), "old");
-    EXPECT_EQ(names(T), std::vector<std::string>{"dst"});
-
-    // A device node without a driver: even root cannot open it.
-    std::string const node = T + "/nodriver";
-    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(0, 0)) != 0) GTEST_SKIP() << "mknod refused";
-    int const probe = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
-    if (probe >= 0) {
-        ::close(probe);
-        GTEST_SKIP() << "the node opened";
-    }
-    EXPECT_FALSE(fs::copyFile(S(node), S(T + "/dst")));
-    EXPECT_EQ(readFile(T + "/dst"), "old");
-    EXPECT_EQ(names(T), (std::vector<std::string>{"dst", "nodriver"}));
-    EXPECT_TRUE(g_lines.empty());
-}
-
 TEST_F(FsTest, CopyThatCannotWriteEverythingKeepsTheOldDestination) {
     writeFile(T + "/src", std::string(300000, 's'));
     writeFile(T + "/dst", "old");
@@ -530,15 +356,6 @@ TEST_F(FsTest, CopyThatCannotWriteEverythingKeepsTheOldDestination) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "copyFile reported success";
     EXPECT_EQ(readFile(T + "/dst"), "old");
     EXPECT_EQ(names(T), (std::vector<std::string>{"dst", "src"}));
-}
-
-TEST_F(FsTest, CopyOverADeviceNodeReplacesTheNodeWithAFile) {
-    std::string const node = T + "/full";
-    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod refused";
-    writeFile(T + "/src", "bytes");
-    EXPECT_TRUE(fs::copyFile(S(T + "/src"), S(node)));
-    EXPECT_EQ(readFile(node), "bytes");
-    EXPECT_EQ(names(T), (std::vector<std::string>{"full", "src"}));
 }
 
 TEST_F(FsTest, CopyOverALinkReplacesTheLinkAndKeepsItsTarget) {
@@ -650,27 +467,6 @@ TEST_F(FsTest, MoveRefusalsTouchNothing) {
         EXPECT_EQ(readFile(T + "/.bak"), "unrelated");
         EXPECT_EQ(names(T), (std::vector<std::string>{".bak", "dir", "x.txt"}));
     }
-}
-
-TEST_F(FsTest, MoveThatFailsPutsTheOldDestinationBack) {
-    // A rename between two file systems fails (EXDEV); /dev/shm is usually one
-    // of its own.
-    char tmpl[] = "/dev/shm/qv-fs-test-XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) GTEST_SKIP() << "no /dev/shm";
-    std::string const other = tmpl;
-    struct stat a, b;
-    bool const separate =
-        ::stat(other.c_str(), &a) == 0 && ::stat(T.c_str(), &b) == 0 && a.st_dev != b.st_dev;
-    if (separate) {
-        writeFile(other + "/x.txt", "src");
-        writeFile(T + "/data.txt", "old");
-        EXPECT_FALSE(fs::moveFile(S(other + "/x.txt"), S(T + "/data.txt")));
-        EXPECT_EQ(readFile(T + "/data.txt"), "old");
-        EXPECT_EQ(readFile(other + "/x.txt"), "src");
-        EXPECT_EQ(names(T), std::vector<std::string>{"data.txt"});
-    }
-    removeTree(other);
-    if (!separate) GTEST_SKIP() << "/dev/shm is on the same file system";
 }
 
 // ---- listings
