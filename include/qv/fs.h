@@ -66,6 +66,7 @@ bool rmFile(String const& path);
 // place: true when dst is a file afterwards. A failure leaves an old dst as
 // it was; src and dst naming one file (any spelling, or through a link) gives
 // a warning and whether dst is a file. A link at dst is replaced by a file.
+// Only a regular file is copied: a FIFO or a device as src gives false.
 bool copyFile(String const& src, String const& dst);
 // Renames src to dst. An existing dst is first renamed to its ".bak" name
 // (Path::changeExt(dst, ".bak")) and put back when the move fails, removed

@@ -223,6 +223,14 @@ bool copyAll(int in, int out) {
     }
 }
 
+// fd is a regular file, switched back to blocking reads.
+bool isRegularForReading(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    int const flags = ::fcntl(fd, F_GETFL);
+    return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
 class Fd {
 public:
     explicit Fd(int fd) : m_fd(fd) {}
@@ -255,8 +263,11 @@ bool copyFile(String const& src, String const& dst) {
 
     // Nothing at dst changes until the copy is whole: it goes to a temporary
     // file that is renamed over dst, so a failure leaves an old dst intact.
-    Fd in(impl::retryEintr([&] { return ::open(src.buf(), O_RDONLY | O_CLOEXEC); }));
-    if (in.get() < 0) return false;
+    // A FIFO or a device counts as a file too, but copying one would block or
+    // never end: only a regular file is read. O_NONBLOCK keeps the open of a
+    // FIFO from waiting for a writer; the reads are blocking again.
+    Fd in(impl::retryEintr([&] { return ::open(src.buf(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+    if (in.get() < 0 || !isRegularForReading(in.get())) return false;
     String temp;
     Fd out(createTemp(dst, temp));
     if (out.get() < 0) return false;

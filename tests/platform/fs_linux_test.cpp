@@ -80,6 +80,26 @@ TEST_F(FsTest, CopyOverADestinationThatCannotBeReplacedSaysSo) {
     EXPECT_EQ(names(T), (std::vector<std::string>{"dst", "src"}));
 }
 
+TEST_F(FsTest, CopyOfACharacterDeviceGivesFalseWithoutReadingIt) {
+    // A private node of the endless zero device: a copy would never end.
+    std::string const zero = T + "/zero";
+    if (::mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0) GTEST_SKIP() << "mknod refused";
+    int const probe = ::open(zero.c_str(), O_RDONLY);
+    if (probe < 0) GTEST_SKIP() << "the node does not open";
+    ::close(probe);
+    writeFile(T + "/dst", "old");
+    int const status = runBounded(
+        [&] {
+            bool const ok = fs::copyFile(S(zero), S(T + "/dst"));
+            return ok ? 1 : g_lines.empty() ? 0 : 2;
+        },
+        10, 1 << 20);
+    ASSERT_TRUE(WIFEXITED(status)) << describeStatus(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: copyFile reported success; 2: it logged";
+    EXPECT_EQ(readFile(T + "/dst"), "old");
+    EXPECT_EQ(names(T), (std::vector<std::string>{"dst", "zero"}));
+}
+
 TEST_F(FsTest, CopyOverADeviceNodeReplacesTheNodeWithAFile) {
     std::string const node = T + "/full";
     if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "mknod refused";

@@ -125,6 +125,33 @@ TEST_F(FsTest, KindTestsStatTheNormalizedTextAndLeaveTheRecordAlone) {
 
 // ---- mkDir
 
+TEST_F(FsTest, MkDirLeavesTheRecordOfItsLastStep) {
+    writeFile(T + "/file", "x");
+    ASSERT_EQ(::mkdir((T + "/old").c_str(), 0777), 0);
+    struct Case {
+        std::string path;
+        bool ok;
+        long long code;
+        std::string caller;
+    } const cases[] = {
+        {T + "/old", true, 0, "Path"},       // exists: its examination alone
+        {T + "/new/a", true, 0, "mkDir"},    // the last level made
+        {T + "/old/../b", true, 0, "mkDir"}, //
+        {T + "/up/..", true, 0, "Path"},     // "up" made, then ".." examined and found
+        {T + "/file", false, 0, "Path"},     // a file: its examination, silently
+        {T + "/file/x", false, EEXIST, "mkDir"}, {T + "/file/x/y", false, EEXIST, "mkDir"},
+    };
+    for (Case const& c : cases) {
+        setSentinel();
+        EXPECT_EQ(fs::mkDir(S(c.path)), c.ok) << c.path;
+        SCOPED_TRACE(c.path);
+        expectRecord(c.code, c.caller);
+    }
+    EXPECT_TRUE(isDirectory(T + "/new/a"));
+    EXPECT_TRUE(isDirectory(T + "/b"));
+    EXPECT_TRUE(isDirectory(T + "/up"));
+}
+
 TEST_F(FsTest, MkDirMakesEveryMissingLevel) {
     EXPECT_TRUE(fs::mkDir(S(T + "/a/b/c")));
     EXPECT_TRUE(isDirectory(T + "/a/b/c"));
@@ -356,6 +383,22 @@ TEST_F(FsTest, CopyThatCannotWriteEverythingKeepsTheOldDestination) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "copyFile reported success";
     EXPECT_EQ(readFile(T + "/dst"), "old");
     EXPECT_EQ(names(T), (std::vector<std::string>{"dst", "src"}));
+}
+
+TEST_F(FsTest, CopyOfAFifoGivesFalseWithoutWaitingForAWriter) {
+    std::string const fifo = T + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    writeFile(T + "/dst", "old");
+    int const status = runBounded(
+        [&] {
+            bool const ok = fs::copyFile(S(fifo), S(T + "/dst"));
+            return ok ? 1 : g_lines.empty() ? 0 : 2;
+        },
+        10, 1 << 20);
+    ASSERT_TRUE(WIFEXITED(status)) << describeStatus(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: copyFile reported success; 2: it logged";
+    EXPECT_EQ(readFile(T + "/dst"), "old");
+    EXPECT_EQ(names(T), (std::vector<std::string>{"dst", "fifo"}));
 }
 
 TEST_F(FsTest, CopyOverALinkReplacesTheLinkAndKeepsItsTarget) {

@@ -112,6 +112,35 @@ inline void removeTree(std::string const& path) {
     }
 }
 
+// Runs f() in a forked child and returns its wait status. The alarm ends the
+// child after `seconds`, and a file it writes may not grow past maxBytes
+// (SIGXFSZ ends it then, without a core file): a call that would block or
+// write forever fails the case instead of hanging the run or filling the disk.
+template <class F>
+int runBounded(F f, unsigned seconds, rlim_t maxBytes) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t const pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        struct rlimit const noCore = {0, 0};
+        struct rlimit const size = {maxBytes, maxBytes};
+        if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(100);
+        ::alarm(seconds);
+        ::_exit(f());
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) == -1)
+        if (errno != EINTR) return -1;
+    return status;
+}
+
+inline std::string describeStatus(int status) {
+    if (status == -1) return "no child";
+    if (WIFSIGNALED(status)) return std::string("ended by ") + ::strsignal(WTERMSIG(status));
+    return "exit " + std::to_string(WEXITSTATUS(status));
+}
+
 // Restores the working directory on scope exit.
 class CwdGuard {
 public:

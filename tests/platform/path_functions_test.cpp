@@ -36,6 +36,14 @@ TEST(PathNormalize, TrimsTurnsBackslashesAndCollapsesRuns) {
         {"a / b", "a / b"},
         {"x\\\\\\y", "x/y"},
         {"//a//b//", "/a/b/"},
+        // Blanks of every kind at the ends go, blanks inside stay; '\v' and '\f' are no blanks.
+        {"\r\n\t \\\\srv\\ \\x \t", "/srv/ /x"},
+        {"\v a \v", "\v a \v"},
+        {"\f/a", "\f/a"},
+        {"/ / /", "/ / /"},
+        {" \\ ", "/"},
+        {"\\", "/"},
+        {"a\\/\\/b", "a/b"},
     };
     for (TextRow const& r : rows) EXPECT_STREQ(Path::normalize(r.in).buf(), r.out) << '"' << r.in << '"';
 }
@@ -71,6 +79,19 @@ TEST(PathJoin, PartsJoinedWithSingleSeparators) {
         {{"a", "b", "c"}, "a/b/c"},
         {{"/"}, "/"},
         {{"//"}, "/"},
+        {{"a\\"}, "a/"},
+        // Separators of both kinds and blanks at the joint.
+        {{"a /", "/ b"}, "a / b"},
+        {{"a\\ ", "b"}, "a/b"},
+        {{"\\\\", "x"}, "/x"},
+        {{"a", "\\\\b\\\\"}, "a/b"},
+        {{"a", "\\/\\"}, "a/"},
+        {{"a", " / "}, "a/"},
+        {{"/", "/"}, "/"},
+        {{"\t/\n", "x"}, "/x"},
+        {{"  ", "  ", "c"}, "c"},
+        {{"\v", "b"}, "\v/b"},
+        {{"\\\\srv\\shr\\", "\\d\\", "x.txt"}, "/srv/shr/d/x.txt"},
     };
     for (JoinRow const& r : rows) {
         std::string shown;
@@ -122,6 +143,14 @@ TEST(PathChangeExt, ReplacesTheExtension) {
         {" a\\b.txt ", "md", "a/b.md"},
         {"a/b/", "txt", "a/b.txt"},
         {"/a.txt", "c", "/a.c"},
+        {"\\\\srv\\shr\\x.txt", "bak", "/srv/shr/x.bak"},
+        {"/x/", "txt", "/x.txt"},
+        {"n.", "txt", "n.txt"},
+        {"a.b.", "c", "a.b.c"},
+        {".bashrc", "", ".bashrc."},
+        {"a/ /b.txt", "md", "a/b.md"},
+        // A server without a share: the server is the file name.
+        {"//srv", "bak", "/srv.bak"},
     };
     for (ChangeExtRow const& r : rows)
         EXPECT_STREQ(Path::changeExt(r.path, r.ext).buf(), r.changed) << r.path << " " << r.ext;
@@ -136,6 +165,9 @@ TEST(PathChangeExt, PathWithoutFilePartIsReturnedAsGiven) {
         {"\\\\srv\\shr\\", "bak", "\\\\srv\\shr\\"},
         {"  ", "txt", "  "},
         {" / ", "bak", " / "},
+        {"\t", "txt", "\t"},
+        {"//", "x", "//"},
+        {"\\", "x", "\\"},
     };
     for (ChangeExtRow const& r : rows)
         EXPECT_STREQ(Path::changeExt(r.path, r.ext).buf(), r.changed) << r.path << " " << r.ext;

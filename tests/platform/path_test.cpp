@@ -49,7 +49,20 @@ struct ParseRow {
     char const* root;
 };
 
-std::ostream& operator<<(std::ostream& os, ParseRow const& r) { return os << '"' << r.input << '"'; }
+// Control bytes are shown escaped, so that every row keeps a one-line name.
+std::ostream& operator<<(std::ostream& os, ParseRow const& r) {
+    os << '"';
+    for (char const* c = r.input; *c; ++c) {
+        switch (*c) {
+        case '\t': os << "\\t"; break;
+        case '\n': os << "\\n"; break;
+        case '\r': os << "\\r"; break;
+        case '\v': os << "\\v"; break;
+        default: os << *c;
+        }
+    }
+    return os << '"';
+}
 
 class PathParse : public ::testing::TestWithParam<ParseRow> {};
 
@@ -63,6 +76,8 @@ TEST_P(PathParse, PartsOfTheText) {
     EXPECT_STREQ(p.ext(false).buf(), r.ext);
     EXPECT_STREQ(p.dir().buf(), r.dir);
     EXPECT_STREQ(p.file(true).buf(), r.file);
+    EXPECT_EQ(str(p.ext(true)), *r.ext ? "." + std::string(r.ext) : std::string());
+    EXPECT_EQ(str(p.toPosix()), r.normalized);
     EXPECT_EQ(p.isUnc(), r.isUnc);
     EXPECT_STREQ(p.server().buf(), r.server);
     EXPECT_STREQ(p.share().buf(), r.share);
@@ -110,7 +125,29 @@ INSTANTIATE_TEST_SUITE_P(Texts, PathParse, ::testing::Values(
     ParseRow{"\\x",                 "/x",                {"x"},                         "x",       "",    "/",             "x",        false, "",     "",    false, true,  "/"},
     ParseRow{"a//b\\\\c.txt",       "a/b/c.txt",         {"a", "b", "c.txt"},           "c",       "txt", "a/b",           "c.txt",    false, "",     "",    false, false, ""},
     ParseRow{"x/../y.txt",          "x/../y.txt",        {"x", "..", "y.txt"},          "y",       "txt", "x/..",          "y.txt",    false, "",     "",    false, false, ""},
-    ParseRow{"a b/c d.e f",         "a b/c d.e f",       {"a b", "c d.e f"},            "c d",     "e f", "a b",           "c d.e f",  false, "",     "",    false, false, ""}));
+    ParseRow{"a b/c d.e f",         "a b/c d.e f",       {"a b", "c d.e f"},            "c d",     "e f", "a b",           "c d.e f",  false, "",     "",    false, false, ""},
+    // Blanks inside stay in the components, but the directory text loses those at its two ends.
+    ParseRow{"/ a /x.txt",          "/ a /x.txt",        {" a ", "x.txt"},              "x",       "txt", "/a",            "x.txt",    false, "",     "",    false, true,  "/"},
+    ParseRow{"/ /b/c.txt",          "/ /b/c.txt",        {" ", "b", "c.txt"},           "c",       "txt", "//b",           "c.txt",    false, "",     "",    false, true,  "/"},
+    ParseRow{"a\\ \\b.c",           "a/ /b.c",           {"a", " ", "b.c"},             "b",       "c",   "a/",            "b.c",      false, "",     "",    false, false, ""},
+    ParseRow{"/ x.txt ",            "/ x.txt",           {" x.txt"},                    " x",      "txt", "/",             " x.txt",   false, "",     "",    false, true,  "/"},
+    ParseRow{"//srv/shr/ d /x.txt", "/srv/shr/ d /x.txt", {"srv", "shr", " d ", "x.txt"}, "x",     "txt", "//srv/shr/d",   "x.txt",    true,  "srv",  "shr", false, true,  "/"},
+    // Mixed separators and blanks of every kind around a UNC path; '\v' is no blank.
+    ParseRow{"\\/srv\\/shr//\\d\\x.txt", "/srv/shr/d/x.txt", {"srv", "shr", "d", "x.txt"}, "x",  "txt", "//srv/shr/d",   "x.txt",    true,  "srv",  "shr", false, true,  "/"},
+    ParseRow{"\t//srv/shr/x.txt\r\n", "/srv/shr/x.txt",   {"srv", "shr", "x.txt"},       "x",       "txt", "//srv/shr/",    "x.txt",    true,  "srv",  "shr", false, true,  "/"},
+    ParseRow{"\\\\srv\\shr\\",      "/srv/shr/",         {"srv", "shr"},                "",        "",    "//srv/shr",     "",         true,  "srv",  "shr", false, true,  "/"},
+    ParseRow{"//srv/shr/.hidden.txt", "/srv/shr/.hidden.txt", {"srv", "shr", ".hidden.txt"}, ".hidden.txt", "", "//srv/shr/", ".hidden.txt", true, "srv", "shr", false, true, "/"},
+    ParseRow{"\v/x",                "\v/x",              {"\v", "x"},                   "x",       "",    "\v",            "x",        false, "",     "",    false, false, ""},
+    ParseRow{" \\ ",                "/",                  {},                            "",        "",    "",              "",         false, "",     "",    true,  true,  "/"},
+    // Dots: only the last one of the file name counts, a leading one makes no extension.
+    ParseRow{"a/b.c/",              "a/b.c/",            {"a", "b.c"},                  "b",       "c",   "a",             "b.c",      false, "",     "",    false, false, ""},
+    ParseRow{"a.b/c",               "a.b/c",             {"a.b", "c"},                  "c",       "",    "a.b",           "c",        false, "",     "",    false, false, ""},
+    ParseRow{"a.b.",                "a.b.",              {"a.b."},                      "a.b",     "",    "",              "a.b",      false, "",     "",    false, false, ""},
+    ParseRow{"/x/y.",               "/x/y.",             {"x", "y."},                   "y",       "",    "/x",            "y",        false, "",     "",    false, true,  "/"},
+    ParseRow{"x/.y.z",              "x/.y.z",            {"x", ".y.z"},                 ".y.z",    "",    "x",             ".y.z",     false, "",     "",    false, false, ""},
+    ParseRow{"a. b",                "a. b",              {"a. b"},                      "a",       " b",  "",              "a. b",     false, "",     "",    false, false, ""},
+    ParseRow{".",                   ".",                 {"."},                         ".",       "",    "",              ".",        false, "",     "",    false, false, ""},
+    ParseRow{"a/..",                "a/..",              {"a", ".."},                   "..",      "",    "a",             "..",       false, "",     "",    false, false, ""}));
 // clang-format on
 
 // ---- Values without a text ----
@@ -336,7 +373,10 @@ TEST_F(PathExamined, FileSizeTypeAndTimes) {
 TEST_F(PathExamined, ExaminedDirectoryIsItsOwnDir) {
     ASSERT_TRUE(dir.mkdir("sub.d"));
     std::string const d = dir.realAt("sub.d");
-    for (std::string const& text : {d, d + "/"}) {
+    std::string windows = " " + d + "\\\\ ";
+    for (char& c : windows)
+        if (c == '/') c = '\\';
+    for (std::string const& text : {d, d + "/", windows}) {
         Path const p(text.c_str(), true);
         EXPECT_EQ(p.type(), qv::PathType::Directory) << text;
         EXPECT_TRUE(p.isDir());
