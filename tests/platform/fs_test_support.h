@@ -29,6 +29,7 @@
 #include "qv/fs.h"
 #include "qv/log.h"
 #include "qv/path.h"
+#include "support/fault.h"
 
 namespace qvtest {
 
@@ -118,21 +119,11 @@ inline void removeTree(std::string const& path) {
 // write forever fails the case instead of hanging the run or filling the disk.
 template <class F>
 int runBounded(F f, unsigned seconds, rlim_t maxBytes) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t const pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        struct rlimit const noCore = {0, 0};
-        struct rlimit const size = {maxBytes, maxBytes};
-        if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(100);
-        ::alarm(seconds);
-        ::_exit(f());
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) == -1)
-        if (errno != EINTR) return -1;
-    return status;
+    qvtest::ChildLimits limits;
+    limits.alarmSeconds = seconds;
+    limits.fileSize = maxBytes;
+    limits.noCore = true;
+    return qvtest::runChildStatus(f, limits);
 }
 
 inline std::string describeStatus(int status) {

@@ -18,6 +18,7 @@
 
 #include "qv/current_error.h"
 #include "qv/log.h"
+#include "support/fault.h"
 
 namespace qvtest {
 
@@ -103,38 +104,10 @@ inline void expectRecord(long long code, char const* caller, std::string const& 
     EXPECT_EQ(str(e.message), message);
 }
 
-struct Child {
-    pid_t pid;
-    char state; // 'Z' for a zombie
-};
+using qvtest::Child;
+using qvtest::childrenOfThisProcess;
 
-// This process's children, from /proc/<pid>/stat.
-inline std::vector<Child> childrenOfThisProcess() {
-    std::vector<Child> out;
-    pid_t const self = ::getpid();
-    DIR* d = ::opendir("/proc");
-    if (d == nullptr) return out;
-    while (dirent* e = ::readdir(d)) {
-        char* end = nullptr;
-        long const pid = std::strtol(e->d_name, &end, 10);
-        if (end == e->d_name || *end != '\0') continue;
-        std::string const stat = readFile(std::string("/proc/") + e->d_name + "/stat");
-        std::size_t const close = stat.rfind(')');
-        if (close == std::string::npos || close + 4 > stat.size()) continue;
-        char state = 0;
-        long ppid = 0;
-        if (std::sscanf(stat.c_str() + close + 2, "%c %ld", &state, &ppid) != 2) continue;
-        if (ppid == self) out.push_back({static_cast<pid_t>(pid), state});
-    }
-    ::closedir(d);
-    return out;
-}
-
-inline std::size_t zombieCount() {
-    std::size_t n = 0;
-    for (Child const& c : childrenOfThisProcess()) n += c.state == 'Z';
-    return n;
-}
+inline std::size_t zombieCount() { return static_cast<std::size_t>(qvtest::countZombieChildren()); }
 
 // Waits (up to about 20 s) until pred() holds; returns whether it did.
 template <class Pred>

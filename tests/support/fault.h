@@ -19,31 +19,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace qvtest {
 
-// How a child ended.
-struct ChildResult {
-    bool exited = false;   // returned or called _exit
-    int exitCode = -1;     // when exited
-    int signal = 0;        // the signal that killed it, or 0
-    bool timedOut = false; // killed by us after the time limit
-
-    bool ok() const { return exited && exitCode == 0; }
+// Limits for a forked child. A zero alarm means none; RLIM_INFINITY leaves a
+// resource as it is.
+struct ChildLimits {
+    unsigned alarmSeconds = 0;           // SIGALRM ends a child that hangs
+    rlim_t fileSize = RLIM_INFINITY;     // RLIMIT_FSIZE
+    rlim_t addressSpace = RLIM_INFINITY; // RLIMIT_AS
+    bool noCore = false;                 // RLIMIT_CORE 0
+    bool ignoreSigxfsz = false;          // writes past fileSize fail with EFBIG instead of killing
 };
 
-// Runs fn() in a forked child and waits for it. fn returns the exit code (or
-// anything convertible to bool: true is 0). A child still running after
-// `timeout` is killed and reported as timed out; it is always reaped.
+// Runs fn() in a forked child under the limits and returns its wait status, or
+// -1 when no child could be made. fn returns the exit code (bool: true is 0).
+// The child is always reaped; 125 means a limit could not be set.
 template <class F>
-ChildResult runInChild(F&& fn, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+int runChildStatus(F&& fn, ChildLimits const& limits) {
     std::fflush(nullptr);
-    ChildResult result;
     pid_t const pid = ::fork();
-    if (pid < 0) return result;
+    if (pid < 0) return -1;
     if (pid == 0) {
+        auto limit = [](int resource, rlim_t value) {
+            if (value == RLIM_INFINITY) return true;
+            struct rlimit const rl = {value, value};
+            return ::setrlimit(resource, &rl) == 0;
+        };
+        if (!limit(RLIMIT_FSIZE, limits.fileSize) || !limit(RLIMIT_AS, limits.addressSpace) ||
+            !limit(RLIMIT_CORE, limits.noCore ? 0 : RLIM_INFINITY))
+            ::_exit(125);
+        if (limits.ignoreSigxfsz) ::signal(SIGXFSZ, SIG_IGN);
+        if (limits.alarmSeconds) ::alarm(limits.alarmSeconds);
         int code = 0;
         if constexpr (std::is_same_v<decltype(fn()), bool>) {
             code = fn() ? 0 : 1;
@@ -55,49 +64,55 @@ ChildResult runInChild(F&& fn, std::chrono::milliseconds timeout = std::chrono::
         std::fflush(nullptr);
         ::_exit(code);
     }
-    auto const deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
-    for (;;) {
-        pid_t const r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) break;
-        if (r < 0 && errno != EINTR) return result;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            result.timedOut = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
+}
+
+// How a child ended.
+struct ChildResult {
+    bool exited = false;   // returned or called _exit
+    int exitCode = -1;     // when exited
+    int signal = 0;        // the signal that ended it, or 0
+    bool timedOut = false; // ended by the time limit
+
+    bool ok() const { return exited && exitCode == 0; }
+};
+
+inline ChildResult describe(int status, bool alarmed) {
+    ChildResult r;
+    if (status == -1) return r;
     if (WIFEXITED(status)) {
-        result.exited = !result.timedOut;
-        result.exitCode = WEXITSTATUS(status);
+        r.exited = true;
+        r.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
+        r.signal = WTERMSIG(status);
+        r.timedOut = alarmed && r.signal == SIGALRM;
     }
-    return result;
+    return r;
+}
+
+// Runs fn() in a forked child and waits for it; a child still running after
+// `timeout` (whole seconds, at least one) is ended by SIGALRM and reported as
+// timed out.
+template <class F>
+ChildResult runInChild(F&& fn, std::chrono::seconds timeout = std::chrono::seconds(60)) {
+    ChildLimits limits;
+    limits.alarmSeconds = static_cast<unsigned>(timeout.count() > 0 ? timeout.count() : 1);
+    return describe(runChildStatus(fn, limits), true);
 }
 
 // Runs fn() in a child whose files may not grow beyond `limit` bytes, with
 // SIGXFSZ ignored, so a write past the limit fails with EFBIG (root too).
 template <class F>
 ChildResult runWithFileSizeLimit(rlim_t limit, F&& fn,
-                                 std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
-    return runInChild(
-        [&] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit rl;
-            rl.rlim_cur = limit;
-            rl.rlim_max = limit;
-            if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) return 125;
-            if constexpr (std::is_same_v<decltype(fn()), bool>) {
-                return fn() ? 0 : 1;
-            } else {
-                return static_cast<int>(fn());
-            }
-        },
-        timeout);
+                                 std::chrono::seconds timeout = std::chrono::seconds(60)) {
+    ChildLimits limits;
+    limits.alarmSeconds = static_cast<unsigned>(timeout.count() > 0 ? timeout.count() : 1);
+    limits.fileSize = limit;
+    limits.ignoreSigxfsz = true;
+    return describe(runChildStatus(fn, limits), true);
 }
 
 // Makes a character device node `path` with the given numbers (1, 7 is the
@@ -119,13 +134,17 @@ inline int countOpenFds() {
     return n - 1;
 }
 
-// Children of this process that have ended and not been reaped (zombies),
-// read from /proc without reaping them.
-inline int countZombieChildren() {
+struct Child {
+    pid_t pid;
+    char state; // 'Z' for a zombie
+};
+
+// This process's children, read from /proc/<pid>/stat without reaping any.
+inline std::vector<Child> childrenOfThisProcess() {
+    std::vector<Child> out;
     pid_t const self = ::getpid();
     DIR* d = ::opendir("/proc");
-    if (!d) return -1;
-    int n = 0;
+    if (!d) return out;
     while (dirent* e = ::readdir(d)) {
         char* end = nullptr;
         long const pid = std::strtol(e->d_name, &end, 10);
@@ -142,9 +161,17 @@ inline int countZombieChildren() {
         if (!close) continue;
         char state = 0;
         long ppid = 0;
-        if (std::sscanf(close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self && state == 'Z') ++n;
+        if (std::sscanf(close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self)
+            out.push_back({static_cast<pid_t>(pid), state});
     }
     ::closedir(d);
+    return out;
+}
+
+// Children of this process that have ended and not been reaped (zombies).
+inline int countZombieChildren() {
+    int n = 0;
+    for (Child const& c : childrenOfThisProcess()) n += c.state == 'Z';
     return n;
 }
 
