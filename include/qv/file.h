@@ -63,10 +63,14 @@ public:
     // len(); a refused or failed open sets no text and keeps mode and format.
     bool open(String const& path, Mode mode, Format format);
     // Writes pending bytes, closes the stream and resets; true when nothing
-    // was open. "Fclose failed." when the closing flush or fclose failed.
+    // was open. "Fclose failed." when the closing flush or fclose failed; in
+    // write mode the closing flush fails once any write to the stream has
+    // failed since open, so a file missing bytes never closes with true.
     bool close();
-    // Write mode: writes the pending bytes and flushes the stream. Read mode:
-    // discards the read-ahead block and puts the stream back at pos().
+    // Write mode: writes the pending bytes and flushes the stream; false
+    // (with "fflush failed.") also when an earlier write to the stream failed.
+    // Read mode: discards the read-ahead block and puts the stream back at
+    // pos().
     bool flush();
     // Moves to the absolute offset / by offset from pos(); returns the new
     // position, 0 when the move failed, -1 when the new offset is unknown.

@@ -52,6 +52,7 @@ File::~File() { close(); }
 void File::reset() {
     stream = nullptr;
     len = tell = blockStart = blockEnd = used = pos = 0;
+    writeFailed = false;
 }
 
 // ---- opening, closing, flushing, positioning ----
@@ -133,8 +134,10 @@ bool File::flush() {
             }
         }
         blockStart = blockEnd = used = 0;
-        int const flushed = fs::Fflush(stream);
-        bool const result = wrote && flushed == 0;
+        if (fs::Fflush(stream) != 0 || !wrote) writeFailed = true;
+        // An earlier failed write fails this flush as well: what it lost
+        // never reaches the file.
+        bool const result = !writeFailed;
         if (!result) error += "fflush failed.";
         std::int64_t const t = fs::Ftell(stream);
         if (t == -1)
@@ -197,6 +200,7 @@ bool File::writeInternal(void const* data, unsigned long long n) {
             std::size_t const written = fs::Fwrite(buffer, 1, used, stream);
             if (written != used) {
                 error = shortWrite(used, written);
+                writeFailed = true;
                 // What went out partly cannot be taken back; writing it
                 // again would duplicate the part that did.
                 used = 0;
@@ -209,6 +213,7 @@ bool File::writeInternal(void const* data, unsigned long long n) {
         std::size_t const written = fs::Fwrite(data, 1, n, stream);
         if (written != n) {
             error = shortWrite(n, written);
+            writeFailed = true;
             return false;
         }
         tell += n;

@@ -78,6 +78,9 @@ public:
     std::uint64_t used = 0;       // read: consumed bytes of the block; write: pending bytes
     unsigned char buffer[kBufferSize];
     std::uint64_t pos = 0; // logical position
+    // Set by every failed Fwrite or Fflush since open: bytes are missing from
+    // the file, so every later write-mode flush and the close fail too.
+    bool writeFailed = false;
 
 private:
     void reset();

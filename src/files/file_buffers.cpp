@@ -295,7 +295,9 @@ bool File::writeView(BufRef b, bool compress) {
 bool File::readTextView(unsigned char* base, std::uint64_t count, std::uint64_t stride,
                         std::uint64_t elemSize, std::uint64_t elemCount, std::int32_t elemType) {
     // Tokens are parsed as they are read: the same components in the same
-    // order as reading them all first, without holding them all.
+    // order as reading them all first, without holding them all. Parsing
+    // moves no byte, so only the error text could tell the two apart, and
+    // every token still tries its read: a failed block read is tried again.
     std::string token;
     bool atEnd = false;
     bool all = true;
@@ -306,7 +308,9 @@ bool File::readTextView(unsigned char* base, std::uint64_t count, std::uint64_t 
                 char c = 0;
                 void* dst = &c;
                 if (!readInternal(dst, 1)) {
-                    atEnd = true; // every later token is empty as well
+                    // At the end every later read fails the same way and
+                    // leaves the same text, so those tokens are empty.
+                    atEnd = remaining() == 0;
                     break;
                 }
                 if (c == ' ') break;
@@ -378,8 +382,11 @@ bool File::readView(BufRef const& view) {
             return true;
         }
         if (stride == size) {
+            std::uint64_t const before = pos;
             bool const ok = readBlockBytes(base, packed);
-            if (bools) normaliseBools(base, count, stride);
+            // Only what was read: elements a failed read did not reach keep
+            // their bytes.
+            if (bools) normaliseBools(base, ok ? count : pos - before, stride);
             return ok;
         }
     }

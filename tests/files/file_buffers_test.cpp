@@ -296,6 +296,34 @@ TEST_F(BuffersTest, TextReaderStopsAtTheEndAndParsesWhatItHas) {
     EXPECT_EQ(f.error(), "Attempted to read beyond file size.");
 }
 
+// The stream fails in the middle (the file shrank after it was opened): the
+// tokens before the failure are parsed, the cut token from what was read,
+// and each later token tries its own read again, so the text is the last
+// read's.
+TEST_F(BuffersTest, TextReaderFailingInTheMiddleFillsWhatCameBefore) {
+    constexpr std::uint64_t kMiB = 1048576;
+    std::string text;
+    while (text.size() < kMiB + 100000) text += "12345 ";
+    text.resize(kMiB + 100000);
+    std::string const p = path("shrinks.txt");
+    put(p, text);
+    File f;
+    ASSERT_TRUE(f.open(p.c_str(), Mode::Read, Format::Text));
+    ASSERT_EQ(::truncate(p.c_str(), static_cast<off_t>(kMiB + 50000)), 0);
+    // The first block holds 174762 whole tokens and "1234" of the next.
+    std::uint64_t const whole = (kMiB - 4) / 6;
+    std::vector<int> out(whole + 4, 7);
+    BufRef view{out.data(), BufRef::Int32, out.size(), 0, 0, false};
+    EXPECT_FALSE(f.read(view));
+    EXPECT_EQ(f.error(), "Fread failed. Requested 100000, read 0.");
+    EXPECT_EQ(f.pos(), kMiB);
+    EXPECT_EQ(out[0], 12345);
+    EXPECT_EQ(out[whole - 1], 12345);
+    EXPECT_EQ(out[whole], 1234);
+    EXPECT_EQ(out[whole + 1], 0); // an empty token is a rejected integer text
+    EXPECT_EQ(out[whole + 3], 0);
+}
+
 TEST_F(BuffersTest, BoolViewsReadBackAsZeroOrOne) {
     unsigned char raw[3] = {0, 2, 255};
     put(path("b.bin"), std::string(reinterpret_cast<char*>(raw), 3));
@@ -310,6 +338,13 @@ TEST_F(BuffersTest, BoolViewsReadBackAsZeroOrOne) {
     EXPECT_EQ(got[0], 0);
     EXPECT_EQ(got[1], 1);
     EXPECT_EQ(got[2], 1);
+    // A raw read that passes the end fills nothing, and changes nothing.
+    ASSERT_EQ(f.seek(0), 0);
+    unsigned char four[4] = {0x55, 0x55, 0x55, 0x55};
+    BufRef longer{four, BufRef::Bool, 4, 0, 0, false};
+    EXPECT_FALSE(f.read(longer));
+    EXPECT_EQ(f.error(), "Attempted to read beyond file size.");
+    for (unsigned char const b : four) EXPECT_EQ(b, 0x55);
 }
 
 TEST_F(BuffersTest, BlockShorterThanTheViewFillsNothing) {

@@ -12,6 +12,7 @@
 
 #include "files/file_test_support.h"
 #include "qv/math.h"
+#include "qv/typed_vectors.h"
 
 namespace qv::test {
 namespace {
@@ -359,8 +360,9 @@ TEST_F(FileTest, FullDeviceFailuresAndTheirTexts) {
     ASSERT_TRUE(f.write(big.data(), 100, Compression::None));
     EXPECT_FALSE(f.flush());
     EXPECT_EQ(f.error(), "fflush failed.");
-    EXPECT_TRUE(f.flush());
-    EXPECT_TRUE(f.ok());
+    // The lost bytes keep every later flush failing.
+    EXPECT_FALSE(f.flush());
+    EXPECT_EQ(f.error(), "fflush failed.");
     ASSERT_TRUE(f.write(big.data(), 100000, Compression::None));
     EXPECT_FALSE(f.flush());
     EXPECT_EQ(f.error(), "Fwrite failed. fflush failed.");
@@ -400,6 +402,57 @@ TEST_F(FileTest, ShortWriteOfPendingBytesDoesNotWriteThemTwice) {
         struct stat st;
         return ok && ::stat(p.c_str(), &st) == 0 && st.st_size < static_cast<off_t>(2 * kMiB);
     }));
+}
+
+// A write that lost bytes fails the flushes and the close that follow, even
+// when nothing is pending any more; the close still closes and resets.
+TEST_F(FileTest, FailedWriteFailsTheLaterFlushAndClose) {
+    struct Row {
+        char const* name;
+        std::function<bool(File&)> failingWrite;
+        bool flushFirst;
+    };
+    std::vector<Row> const rows = {
+        {"large view straight from memory",
+         [](File& f) {
+             ds::Rgba8Vector colours(600000, true, math::RgbaT<unsigned char>{{1, 2, 3, 4}});
+             return f.write(BufRef(colours), false);
+         },
+         false},
+        {"large view, then flush",
+         [](File& f) {
+             ds::Rgba8Vector colours(600000, true, math::RgbaT<unsigned char>{{1, 2, 3, 4}});
+             return f.write(BufRef(colours), false);
+         },
+         true},
+        {"pending bytes pushed out by the next piece",
+         [](File& f) {
+             std::string const data = pattern(kMiB);
+             return f.write(data.data(), kMiB, Compression::None) && f.write('x');
+         },
+         false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string const p = path("limited.bin");
+        std::string const q = path("small.bin");
+        EXPECT_TRUE(inChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim;
+            ::getrlimit(RLIMIT_FSIZE, &lim);
+            lim.rlim_cur = kMiB / 2;
+            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return true; // nothing to test
+            File f;
+            if (!f.open(p.c_str(), Mode::Write, Format::Binary)) return false;
+            if (row.failingWrite(f)) return false;
+            if (row.flushFirst && (f.flush() || f.error() != "fflush failed.")) return false;
+            if (f.close() || f.error() != "Fclose failed.") return false;
+            // Closed and reset: nothing of the failure carries over.
+            if (!f.close() || !f.ok() || f.pos() != 0) return false;
+            return f.open(q.c_str(), Mode::Write, Format::Binary) && f.write(7) && f.flush() && f.close() &&
+                   f.ok();
+        }));
+    }
 }
 
 TEST_F(FileTest, FailedWriteThenFlushReportsTheFlushAlone) {
