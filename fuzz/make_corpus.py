@@ -53,6 +53,8 @@ def parse_seeds():
         "double-overflow": b"1e400",
         "double-underflow": b"4.9e-325",
         "double-long": b"0." + b"3" * 40,
+        "float-halfway": b"1.1754947011469036e-38",
+        "float-max-halfway": b"3.4028235677973366e38",
         "inf": b"-inf",
         "nan": b"nan",
         "int": b"42",

@@ -515,7 +515,8 @@ public:
     // A text of exactly one byte.
     static bool parse(String const& text, char& out);
     // Any non-empty text of digits and "+-.AEFINaefin" is accepted; out is the
-    // value of its longest number prefix: "1.5e" -> 1.5, "1-2" -> 1.
+    // value of its longest number prefix: "1.5e" -> 1.5, "1-2" -> 1. A float
+    // is the text rounded once to the nearest float, not a rounded double.
     static bool parse(String const& text, float& out);
     static bool parse(String const& text, double& out);
 
