@@ -18,6 +18,11 @@
 // (also for a count whose byte size does not fit in 64 bits) and nothing
 // leaks. Accessors check nothing. Nothing is synchronised: a body and all its
 // handles are used by one thread at a time.
+//
+//   qv::ds::Vec3fVector points{{0, 1, 2}};
+//   qv::ds::Vec3fVector same = points;            // a second handle to the one body
+//   same << qv::math::VecT<3, float>{3, 4, 5};    // points.size() is 2 as well
+//   qv::BufRef view = points;                     // Vec3f view of both elements
 #pragma once
 
 #include <cstdint>

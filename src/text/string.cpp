@@ -1,3 +1,5 @@
+// String bodies and storage: construction, the UTF-16/UTF-32 conversions,
+// comparison, hashing and the character helpers that are not inline.
 #include "qv/string.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// String search, slicing, trimming, replacing and splitting, on the bytes of
+// the text; ASCII case folding only. 64-bit positions inside.
 #include <climits>
 #include <cstring>
 
@@ -134,15 +136,15 @@ bool String::contains(String const& s, bool ignoreCase) const {
     return findRange(b->buf(), b->len(), n->buf(), n->len(), ignoreCase, 0) != kNone;
 }
 
-// The first match is at 0 exactly when the text begins with s.
+// Compares the first s.len() bytes in place: no search. An empty s is never
+// a prefix (nor a suffix below).
 bool String::startsWith(String const& s, bool ignoreCase) const {
     impl::String const* b = bodyOf(*this);
     impl::String const* n = bodyOf(s);
     return n->len() != 0 && n->len() <= b->len() && sameBytes(b->buf(), n->buf(), n->len(), ignoreCase);
 }
 
-// The backward search tries len - s.len first, so it lands there exactly
-// when the text ends with s.
+// Compares the last s.len() bytes in place.
 bool String::endsWith(String const& s, bool ignoreCase) const {
     impl::String const* b = bodyOf(*this);
     impl::String const* n = bodyOf(s);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -331,8 +333,27 @@ TEST(StringIO, Formatting) {
     EXPECT_EQ(str(s), "x\n");
     s.print("%03d", 5).printLn("%s", "!");
     EXPECT_EQ(str(s), "x\n005!\n");
-    std::string const longText(100, 'L');
-    EXPECT_EQ(str(StringIO::format("%s", longText.c_str())), longText);
+    // Around the size of the first buffer, with and without a NUL inside.
+    for (std::size_t n : {100u, 254u, 255u, 256u, 5000u}) {
+        std::string const longText(n, 'L');
+        EXPECT_EQ(str(StringIO::format("%s", longText.c_str())), longText) << n;
+        EXPECT_EQ(str(StringIO::format("%s%c%s", longText.c_str(), 0, "tail")), longText) << n;
+    }
+}
+
+// A negative length from vsnprintf (a wide character the "C" locale cannot
+// encode, a width beyond INT_MAX) gives the empty text; print appends nothing
+// and printLn only its newline.
+TEST(StringIO, FailedVsnprintfGivesEmpty) {
+    ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    std::string const big(300, 'z');
+    EXPECT_TRUE(StringIO::format("%ls", L"\u00e9").isEmpty());
+    EXPECT_TRUE(StringIO::format("%s%ls", big.c_str(), L"\u00e9").isEmpty());
+    std::string const tooWide = "%" + std::to_string(INT_MAX) + "d%d"; // built, or the compiler refuses it
+    EXPECT_TRUE(StringIO::format(tooWide.c_str(), 1, 2).isEmpty());
+    StringIO s("x");
+    s.print("%ls", L"\u00e9").printLn("%ls", L"\u00e9");
+    EXPECT_EQ(str(s), "x\n");
 }
 
 TEST(StringIO, EscapeAndUnescape) {
