@@ -124,6 +124,7 @@ def utf8_seeds():
         "ascii": b"Hello, World",
         "latin": "a\u00e9".encode(),
         "bad-byte": b"a\xffb",
+        "bad-byte-word-start": b"01234567\xffabcdefg",
         "emoji": b"\xf0\x9f\x98\x80",
         "truncated": b"\xc3",
         "overlong": b"\xc0\x80",

@@ -59,21 +59,20 @@ CodeRow const kCodes[] = {
 static_assert(std::size(kCodes) == 60);
 
 TEST(BufRefTypes, EveryCodeMatchesTheTable) {
-    for (std::size_t i = 0; i < std::size(kCodes); ++i) {
-        CodeRow const& r = kCodes[i];
-        ASSERT_EQ(r.code, static_cast<std::int32_t>(i));
+    for (CodeRow const& r : kCodes) {
         BufRef const v = viewOf(r.code);
         EXPECT_STREQ(BufRef::typeName(r.code), r.name) << r.code;
         EXPECT_EQ(v.typeSize(), r.size) << r.name;
         EXPECT_EQ(v.typeElemSize(), r.elemSize) << r.name;
         EXPECT_EQ(v.typeElemCount(), r.elemCount) << r.name;
         EXPECT_EQ(v.typeElemType(), r.elemType) << r.name;
-        if (r.elemSize != 0) {
-            EXPECT_EQ(r.size % r.elemSize, 0u) << r.name;
-            // The component type is a scalar whose size is the component size.
-            EXPECT_GE(r.elemType, 1);
-            EXPECT_LE(r.elemType, 12);
-            EXPECT_EQ(viewOf(r.elemType).typeSize(), r.elemSize) << r.name;
+        if (v.typeElemSize() != 0) {
+            EXPECT_EQ(v.typeSize() % v.typeElemSize(), 0u) << r.name;
+            // The component type is a scalar of its own component size.
+            BufRef const component = viewOf(v.typeElemType());
+            EXPECT_EQ(component.typeSize(), v.typeElemSize()) << r.name;
+            EXPECT_EQ(component.typeElemCount(), 1u) << r.name;
+            EXPECT_EQ(component.typeElemType(), v.typeElemType()) << r.name;
         }
     }
 }

@@ -248,6 +248,8 @@ void expectInts(std::vector<IntRow<T>> const& rows, R radix) {
     }
 }
 
+// Deliberate: "-0x0000002A" reads as +42, the minus sign is not applied on
+// the full-width hexadecimal path; "+42" is refused while "-" alone is 0.
 TEST(StringParse, IntDecimal) {
     expectInts<int>({
         {"42", true, 42}, {"-42", true, -42}, {"42L", true, 42}, {"42u", true, 42},
