@@ -38,6 +38,7 @@
 // The family, one row per class: X(class, BufRef code, element type) for the
 // 60 classes with an element type of their own, TWIN(...) for the 13
 // unsuffixed double classes that share their `d` twin's element type and code.
+// clang-format off
 #define QV_DS_TYPED_VECTOR_LIST(X, TWIN)                                   \
     X(NullVector, Null, decltype(nullptr))                                 \
     X(BoolVector, Bool, bool)                                              \
@@ -112,6 +113,7 @@
     X(HsldVector, Hsld, ::qv::math::HslT<double>)                          \
     X(Argb8Vector, Argb8, ::qv::math::Argb8)                               \
     X(ColorRefVector, ColorRef, ::qv::math::ColorRef)
+// clang-format on
 
 namespace qv::ds {
 

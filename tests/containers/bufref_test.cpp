@@ -34,6 +34,7 @@ struct CodeRow {
     std::int32_t elemType;
 };
 
+// clang-format off
 CodeRow const kCodes[] = {
     {0, "Null", 8, 0, 0, 0},         {1, "Bool", 1, 1, 1, 1},        {2, "Char", 1, 1, 1, 2},
     {3, "Byte", 1, 1, 1, 3},         {4, "Int16", 2, 2, 1, 4},       {5, "Int32", 4, 4, 1, 5},
@@ -56,6 +57,7 @@ CodeRow const kCodes[] = {
     {54, "Hsvf", 12, 4, 3, 10},      {55, "Hsvd", 24, 8, 3, 11},     {56, "Hslf", 12, 4, 3, 10},
     {57, "Hsld", 24, 8, 3, 11},      {58, "Argb8", 4, 1, 4, 3},      {59, "ColorRef", 4, 1, 4, 3},
 };
+// clang-format on
 static_assert(std::size(kCodes) == 60);
 
 TEST(BufRefTypes, EveryCodeMatchesTheTable) {

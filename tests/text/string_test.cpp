@@ -327,6 +327,7 @@ TEST(StringChars, Table) {
         bool space, white, printable;
         char toUpper, toLower;
     };
+    // clang-format off
     Row const rows[] = {
         //  c     up  low letter digit hex  val space white print  toUpper toLower
         {'A',    1,  0,  1,     0,    1,   10, 0,    0,    1,     'A',    'a'},
@@ -356,6 +357,7 @@ TEST(StringChars, Table) {
         {'\xC9', 0,  0,  0,     0,    0,   0,  0,    0,    0,     '\xC9', '\xC9'},
         {'\xE9', 0,  0,  0,     0,    0,   0,  0,    0,    0,     '\xE9', '\xE9'},
     };
+    // clang-format on
     for (Row const& r : rows) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(r.c)));
         EXPECT_EQ(String::isUpper(r.c), r.upper);
