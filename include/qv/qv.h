@@ -4,6 +4,8 @@
 // it promises about threads; including a single module header is equally fine.
 #pragma once
 
+#include "qv/config.h"
+
 // Typed containers
 #include "qv/refcounted.h"
 #include "qv/vector.h"
