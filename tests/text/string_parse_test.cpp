@@ -110,9 +110,11 @@ TEST(StringParse, FloatRoundsOnce) {
         char const* text;
         std::uint32_t bits;
     } const rows[] = {
-        {"7.0064923216240854e-46", 0x00000001u}, // the smallest subnormal, not 0
+        // The smallest subnormal, not 0; then one unit above 0x00800002.
+        {"7.0064923216240854e-46", 0x00000001u},
         {"1.1754947011469036e-38", 0x00800003u},
-        {"3.4028235677973366e38", 0x7F7FFFFFu}, // the largest float, not inf
+        // The largest float, not inf.
+        {"3.4028235677973366e38", 0x7F7FFFFFu},
         {"-3.4028235677973366e38", 0xFF7FFFFFu},
         {"3.4028236e38", 0x7F800000u},
         {"0.1", 0x3DCCCCCDu},
