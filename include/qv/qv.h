@@ -6,6 +6,9 @@
 
 #include "qv/config.h"
 
+// Grouped by subsystem, in reading order rather than sorted.
+// clang-format off
+
 // Typed containers
 #include "qv/refcounted.h"
 #include "qv/vector.h"
@@ -28,3 +31,5 @@
 #include "qv/path.h"
 #include "qv/os.h"
 #include "qv/fs.h"
+
+// clang-format on
