@@ -6,7 +6,8 @@
 
 #include "qv/config.h"
 
-// Grouped by subsystem, in reading order rather than sorted.
+// Grouped by subsystem, in reading order rather than sorted (clang-format is
+// off from here to the end).
 // clang-format off
 
 // Typed containers
@@ -31,5 +32,3 @@
 #include "qv/path.h"
 #include "qv/os.h"
 #include "qv/fs.h"
-
-// clang-format on
