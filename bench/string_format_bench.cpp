@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -39,6 +41,29 @@ void BM_Peer_FormatDouble3(benchmark::State& state) {
 }
 BENCHMARK(BM_Peer_FormatDouble3);
 
+// printf-style text: short texts take the one-pass stack path.
+void BM_Qv_Printf(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        qv::String s = qv::String::format("frame %04d of %s (%.2f%%)", i, "shot_010", kValues[i & 7]);
+        benchmark::DoNotOptimize(s.buf());
+        i = (i + 1) & 1023;
+    }
+}
+BENCHMARK(BM_Qv_Printf);
+
+void BM_Peer_Printf(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        char buf[256];
+        int const n = std::snprintf(buf, sizeof buf, "frame %04d of %s (%.2f%%)", i, "shot_010", kValues[i & 7]);
+        std::string s(buf, static_cast<std::size_t>(n));
+        benchmark::DoNotOptimize(s.data());
+        i = (i + 1) & 1023;
+    }
+}
+BENCHMARK(BM_Peer_Printf);
+
 // One loop for each side of the parse cases, over the same eight texts.
 template <class T>
 void qvParse(benchmark::State& state, char const* const* texts) {
@@ -71,6 +96,11 @@ void BM_Qv_ParseDouble(benchmark::State& state) { qvParse<double>(state, kDouble
 BENCHMARK(BM_Qv_ParseDouble);
 void BM_Peer_ParseDouble(benchmark::State& state) { peerParse<double>(state, kDoubleTexts); }
 BENCHMARK(BM_Peer_ParseDouble);
+
+void BM_Qv_ParseFloat(benchmark::State& state) { qvParse<float>(state, kDoubleTexts); }
+BENCHMARK(BM_Qv_ParseFloat);
+void BM_Peer_ParseFloat(benchmark::State& state) { peerParse<float>(state, kDoubleTexts); }
+BENCHMARK(BM_Peer_ParseFloat);
 
 void BM_Qv_ParseInt(benchmark::State& state) { qvParse<int>(state, kIntTexts); }
 BENCHMARK(BM_Qv_ParseInt);

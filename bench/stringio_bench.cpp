@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -30,6 +31,29 @@ void BM_Peer_StringIOAppend(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Peer_StringIOAppend)->Unit(benchmark::kMillisecond);
+
+// printf-style pieces appended one by one.
+void BM_Qv_StringIOPrint(benchmark::State& state) {
+    for (auto _ : state) {
+        qv::StringIO s;
+        for (int i = 0; i < 4096; ++i) s.print("%d:%s ", i, kWords[i & 7]);
+        benchmark::DoNotOptimize(s.buf());
+    }
+}
+BENCHMARK(BM_Qv_StringIOPrint)->Unit(benchmark::kMicrosecond);
+
+void BM_Peer_StringIOPrint(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string s;
+        for (int i = 0; i < 4096; ++i) {
+            char buf[64];
+            int const n = std::snprintf(buf, sizeof buf, "%d:%s ", i, kWords[i & 7]);
+            s.append(buf, static_cast<std::size_t>(n));
+        }
+        benchmark::DoNotOptimize(s.data());
+    }
+}
+BENCHMARK(BM_Peer_StringIOPrint)->Unit(benchmark::kMicrosecond);
 
 qv::ds::Vec3fVector const& points() {
     static qv::ds::Vec3fVector const v = [] {

@@ -116,7 +116,7 @@ bool floatCharsOnly(std::string const& text) {
 // Floats: accepted exactly when the text is non-empty and made of digits and the
 // thirteen number characters; a rejected text leaves the output alone; an accepted
 // text without the words inf/nan converts as strtod's longest decimal prefix does
-// (the locale here is "C"), narrowed to float for the float parse.
+// (the locale here is "C"), and as strtof's for the float parse (rounded once).
 template <class F>
 void checkFloating(std::string const& text) {
     F const sentinel = static_cast<F>(-1234.5);
@@ -128,8 +128,12 @@ void checkFloating(std::string const& text) {
         FUZZ_CHECK(sameBits(got, sentinel));
     } else if (text.find_first_of("AFINafin") == std::string::npos) {
         char* end = nullptr;
-        double want = std::strtod(text.c_str(), &end);
-        if (end != text.c_str()) FUZZ_CHECK(sameBits(got, static_cast<F>(want)));
+        F want;
+        if constexpr (std::is_same_v<F, float>)
+            want = std::strtof(text.c_str(), &end);
+        else
+            want = std::strtod(text.c_str(), &end);
+        if (end != text.c_str()) FUZZ_CHECK(sameBits(got, want));
     }
     F streamed = sentinel;
     String(text.c_str()) >> streamed;

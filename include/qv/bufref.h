@@ -22,6 +22,7 @@ namespace qv {
 struct BufRef {
     // Element type codes. The name of each enumerator is also its typeName().
     // Columns: element type, typeSize / typeElemSize, component type.
+    // clang-format off
     enum Type : std::int32_t {
         Null = 0,  // decltype(nullptr)        8 / 0   none (never passes checkView)
         Bool,      // bool                     1 / 1   Bool
@@ -84,6 +85,7 @@ struct BufRef {
         Argb8,     // math::Argb8              4 / 1   Byte
         ColorRef,  // math::ColorRef           4 / 1   Byte
     };
+    // clang-format on
     static constexpr std::int32_t kTypeCount = 60;
 
     void* ptr;             // base address of the elements

@@ -14,11 +14,17 @@
 // the console instead of being delivered; subscribing and unsubscribing from a
 // callback act at once. setConsoleColor and resetConsoleColor take no lock.
 // The log stays usable while the process exits.
+//
+//   qv::logInfo("Loaded %d files", 3);         // printed and stored
+//   qv::subscribeLog(&key, toStatusBar);       // void toStatusBar(void*, LogType, char const*)
+//   qv::flushStartupMessages();                // the stored messages reach toStatusBar
+//   qv::logWarning("Disk %s is almost full", "C:");
 #pragma once
 
 #include <cstdarg>
 #include <cstdint>
 
+#include "qv/config.h"
 #include "qv/string.h"
 
 namespace qv {

@@ -101,7 +101,9 @@ struct RgbaT {
 template <int N, class T>
 struct MatT {
     static_assert(N >= 3 && N <= 4, "MatT is 3x3 or 4x4");
+    // clang-format off
     QV_MATH_COMPONENTS(T, N * N, N * N)
+    // clang-format on
 };
 
 // Transform, 10 components.

@@ -4,6 +4,12 @@
 // it promises about threads; including a single module header is equally fine.
 #pragma once
 
+#include "qv/config.h"
+
+// Grouped by subsystem, in reading order rather than sorted (clang-format is
+// off from here to the end).
+// clang-format off
+
 // Typed containers
 #include "qv/refcounted.h"
 #include "qv/vector.h"

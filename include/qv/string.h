@@ -4,7 +4,15 @@
 // buf() never returns null. Bodies never change after construction, so handles
 // may be shared freely; one handle is used by one thread at a time. Members
 // report failure only through their results; a failed allocation throws
-// std::bad_alloc and never leaves a length without its bytes.
+// std::bad_alloc and never leaves a length without its bytes, except in
+// format/formatv, which give an empty String when their temporary buffer
+// cannot be allocated.
+//
+//   qv::String name = qv::String("  Report.TXT ").trim();
+//   if (name.endsWith(".txt", true)) name = name.left(name.len() - 4);
+//   qv::String line = qv::String::format("%s: %d pages", name.buf(), 12); // "Report: 12 pages"
+//   double scale = 1.0;
+//   bool ok = qv::String::parse(qv::String("1.25"), scale);              // true, 1.25
 #pragma once
 
 #include <cstdarg>
@@ -13,6 +21,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "qv/config.h"
 #include "qv/refcounted.h"
 
 namespace qv {
@@ -59,7 +68,7 @@ public:
     class Utf16;
     class Utf32;
 
-    // ---- Value and storage ----
+    // ---- Value and storage (string.cpp) ----
 
     // An empty string on its own fresh body.
     String();
@@ -206,7 +215,7 @@ private:
 public:
     // ---- end of value and storage ----
 
-    // ---- Search, slicing, trimming, replacing and splitting ----
+    // ---- Search, slicing, trimming, replacing and splitting (string_search.cpp) ----
     // Folding is ASCII only; the byte 0 is never found. Positions are bytes.
 
     // First position >= start holding c, or -1.
@@ -274,7 +283,7 @@ public:
 
     // ---- end of search ----
 
-    // ---- Natural order and trailing numbers ----
+    // ---- Natural order and trailing numbers (natural.cpp) ----
 
     // Splits off a trailing run of decimal digits: false (base a copy of the
     // text, seq all bits set) when the text does not end in a digit. The
@@ -297,7 +306,7 @@ public:
 
     // ---- end of natural order ----
 
-    // ---- Text transformations ----
+    // ---- Text transformations (text_transform.cpp) ----
 
     // Words split at lower-to-upper changes ("myName" -> "My Name"), runs of
     // spaces collapsed and the first letter of each word upper-cased; nothing
@@ -366,7 +375,7 @@ public:
 
     // ---- end of text transformations ----
 
-    // ---- Unicode and case mapping ----
+    // ---- Unicode and case mapping (unicode.cpp) ----
     //
     // Every byte that does not start a valid UTF-8 sequence decodes as one
     // U+FFFD, so decoding never fails; the per-code-point forms (ascii false)
@@ -408,19 +417,11 @@ public:
 
     // ---- end of unicode ----
 
-    // ---- Formatting ----
+    // ---- Formatting (string_format.cpp) ----
     // Number, duration and time texts are ASCII and never depend on the
     // process locale, which nothing here reads or changes (only the printf-style
     // format/formatv follow it, as printf does). Results are new Strings;
     // nothing here logs or fails beyond returning an empty String. Any thread.
-
-#ifndef QV_PRINTF_LIKE
-#if defined(__GNUC__) || defined(__clang__)
-#define QV_PRINTF_LIKE(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
-#else
-#define QV_PRINTF_LIKE(fmtIndex, firstArg)
-#endif
-#endif
 
     // Integer text form: Dec is decimal, any other value hexadecimal with "0x".
     enum class Radix : std::int32_t { Dec = 0, Hex = 1 };
@@ -462,8 +463,9 @@ public:
     String& operator<<(P const*) = delete;
 
     // printf-style text in the process's own locale; empty for a null or empty
-    // format or when vsnprintf fails. The text ends at its first NUL:
-    // format("a%cb", 0) -> "a".
+    // format, when vsnprintf fails (a negative length) or when the temporary
+    // buffer of a long text cannot be allocated: this failure gives "" rather
+    // than std::bad_alloc. The text ends at its first NUL: format("a%cb", 0) -> "a".
     static String format(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
     static String formatv(char const* fmt, va_list args) QV_PRINTF_LIKE(1, 0);
 
@@ -533,7 +535,7 @@ public:
 
     // ---- end of formatting ----
 
-    // ---- Parsing ----
+    // ---- Parsing (string_parse.cpp) ----
     // Each parse returns whether text was accepted. Only the bool parse trims.
     // On failure bool, char, float and double outputs stay unchanged and
     // integer and colour outputs are 0. Integers never fail on size: they wrap
@@ -547,7 +549,8 @@ public:
     // A text of exactly one byte.
     static bool parse(String const& text, char& out);
     // Any non-empty text of digits and "+-.AEFINaefin" is accepted; out is the
-    // value of its longest number prefix: "1.5e" -> 1.5, "1-2" -> 1.
+    // value of its longest number prefix: "1.5e" -> 1.5, "1-2" -> 1. A float
+    // is the text rounded once to the nearest float, not a rounded double.
     static bool parse(String const& text, float& out);
     static bool parse(String const& text, double& out);
 
@@ -589,9 +592,7 @@ public:
     // ---- end of parsing ----
 };
 
-// ---- Free functions: value and storage ----
-
-// ---- Free functions: formatting ----
+// ---- Free functions: formatting (inline here) ----
 
 // Appends s's bytes to an fmt memory buffer (or any writer with
 // append(begin, end)) and returns the writer.
@@ -601,11 +602,9 @@ auto operator<<(Writer& w, String s) -> decltype(w.append(s.buf(), s.buf()), w) 
     return w;
 }
 
-// ---- Free functions: parsing ----
-
 } // namespace qv
 
-// ---- Unicode views and iterator ----
+// ---- Unicode views and iterator (unicode.cpp) ----
 
 namespace qv {
 

@@ -9,8 +9,15 @@
 // data the compressed byte-array text of qv/compress.h).
 //
 // Nothing is reported: an invalid view renders as the empty text, a failed
-// format gives the empty text. Allocation failures pass through. One object
-// is used by one thread at a time; objects share nothing.
+// format gives the empty text. Allocation failures pass through as
+// std::bad_alloc, except in format/formatv/print/printLn, where a temporary
+// buffer that cannot be allocated gives the empty text. One object is used by
+// one thread at a time; objects share nothing.
+//
+//   qv::StringIO out("size ");
+//   out << 640 << 'x' << 480;
+//   out.printLn(" (%s)", "VGA");  // "size 640x480 (VGA)\n"
+//   std::fputs(out.buf(), stdout);
 #pragma once
 
 #include <cstdarg>
@@ -19,6 +26,7 @@
 #include <type_traits>
 
 #include "qv/bufref.h"
+#include "qv/config.h"
 #include "qv/string.h"
 #include "qv/typed_vectors.h"
 
@@ -157,7 +165,9 @@ public:
     template <class P>
     static int compare(char const*, char const*, P const*) = delete;
 
-    // printf-style text; empty when the format is null, empty or fails.
+    // printf-style text; empty when the format is null or empty, when
+    // vsnprintf fails (a negative length) or when the temporary buffer cannot
+    // be allocated (no std::bad_alloc).
     static StringIO format(char const* fmt, ...) QV_PRINTF_LIKE(1, 2);
     static StringIO formatv(char const* fmt, va_list args) QV_PRINTF_LIKE(1, 0);
     // Appends format(fmt, ...); printLn then appends '\n' (even after an

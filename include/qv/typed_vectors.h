@@ -18,6 +18,11 @@
 // (also for a count whose byte size does not fit in 64 bits) and nothing
 // leaks. Accessors check nothing. Nothing is synchronised: a body and all its
 // handles are used by one thread at a time.
+//
+//   qv::ds::Vec3fVector points{{0, 1, 2}};
+//   qv::ds::Vec3fVector same = points;            // a second handle to the one body
+//   same << qv::math::VecT<3, float>{3, 4, 5};    // points.size() is 2 as well
+//   qv::BufRef view = points;                     // Vec3f view of both elements
 #pragma once
 
 #include <cstdint>
@@ -33,6 +38,7 @@
 // The family, one row per class: X(class, BufRef code, element type) for the
 // 60 classes with an element type of their own, TWIN(...) for the 13
 // unsuffixed double classes that share their `d` twin's element type and code.
+// clang-format off
 #define QV_DS_TYPED_VECTOR_LIST(X, TWIN)                                   \
     X(NullVector, Null, decltype(nullptr))                                 \
     X(BoolVector, Bool, bool)                                              \
@@ -107,6 +113,7 @@
     X(HsldVector, Hsld, ::qv::math::HslT<double>)                          \
     X(Argb8Vector, Argb8, ::qv::math::Argb8)                               \
     X(ColorRefVector, ColorRef, ::qv::math::ColorRef)
+// clang-format on
 
 namespace qv::ds {
 

@@ -1,3 +1,4 @@
+// BufRef: the type-table queries and the checks of a view's layout.
 #include "qv/bufref.h"
 
 #include <cstdint>

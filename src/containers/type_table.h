@@ -11,12 +11,14 @@
 
 namespace qv::impl {
 
+// clang-format off
 struct TypeRow {
     char const* name;
     std::uint64_t size;      // typeSize
     std::uint64_t elemSize;  // typeElemSize
     std::int32_t elemType;   // typeElemType
 };
+// clang-format on
 
 // A scalar is its own single component.
 template <class E>
@@ -31,6 +33,7 @@ constexpr TypeRow mathRow(char const* name, BufRef::Type comp) {
 }
 
 // Indexed by type code.
+// clang-format off
 inline constexpr TypeRow kTypeTable[] = {
     {"Null", sizeof(decltype(nullptr)), 0, BufRef::Null},
     scalarRow<bool>("Bool", BufRef::Bool),
@@ -93,6 +96,7 @@ inline constexpr TypeRow kTypeTable[] = {
     mathRow<math::Argb8>("Argb8", BufRef::Byte),
     mathRow<math::ColorRef>("ColorRef", BufRef::Byte),
 };
+// clang-format on
 static_assert(std::size(kTypeTable) == BufRef::kTypeCount);
 
 constexpr bool knownType(std::int32_t code) { return code >= 0 && code < BufRef::kTypeCount; }

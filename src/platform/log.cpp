@@ -1,3 +1,6 @@
+// The process-wide log. Assumes C standard output as the console (lines are
+// written under the log mutex, a short one in one fwrite) and thread_local
+// storage for the guard that keeps a callback's own log calls off the mutex.
 #include "qv/log.h"
 
 #include <cstdio>

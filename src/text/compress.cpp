@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "qv/log.h"
+#include "text/hex.h"
 
 namespace qv {
 
@@ -43,17 +44,6 @@ constexpr std::uint64_t inflateBound(std::uint64_t n) {
     return n > (UINT64_MAX - 64) / 1032 ? UINT64_MAX : 1032 * n + 64;
 }
 
-// The values of String::toHexDigit: 0-9, a-f, A-F; every other byte is 0.
-struct HexDigits {
-    unsigned char v[256] = {};
-    constexpr HexDigits() {
-        for (int c = '0'; c <= '9'; ++c) v[c] = static_cast<unsigned char>(c - '0');
-        for (int c = 'a'; c <= 'f'; ++c) v[c] = static_cast<unsigned char>(c - 'a' + 10);
-        for (int c = 'A'; c <= 'F'; ++c) v[c] = static_cast<unsigned char>(c - 'A' + 10);
-    }
-};
-constexpr HexDigits kHexDigits;
-
 void encodeHexInto(unsigned char* out, unsigned char const* data, std::uint64_t n) {
     for (std::uint64_t i = 0; i < n; ++i) {
         std::memcpy(out + 2 * i, hexMap[data[i]], 2);
@@ -62,7 +52,7 @@ void encodeHexInto(unsigned char* out, unsigned char const* data, std::uint64_t 
 
 void decodeHexInto(unsigned char* out, unsigned char const* data, std::uint64_t bytes) {
     for (std::uint64_t i = 0; i < bytes; ++i) {
-        out[i] = static_cast<unsigned char>((kHexDigits.v[data[2 * i]] << 4) | kHexDigits.v[data[2 * i + 1]]);
+        out[i] = static_cast<unsigned char>((impl::hexValueOrZero(data[2 * i]) << 4) | impl::hexValueOrZero(data[2 * i + 1]));
     }
 }
 

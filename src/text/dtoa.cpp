@@ -23,7 +23,8 @@ bool isCSpace(char c) {
 // gives inf on overflow and 0 on underflow. Decide which from the binary
 // exponent of the leading digit: digits before the point add 4 bits each,
 // zeros after it take 4 away, 'p' adds its own.
-double hexOutOfRange(char const* digits, char const* stop) {
+template <class T>
+T hexOutOfRange(char const* digits, char const* stop) {
     long long bits = 0;
     char const* p = digits;
     while (p < stop && *p == '0') ++p;
@@ -43,22 +44,19 @@ double hexOutOfRange(char const* digits, char const* stop) {
             if (e < (1LL << 40)) e = e * 10 + (*p - '0');
         bits += neg ? -e : e;
     }
-    return bits > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return bits > 0 ? std::numeric_limits<T>::infinity() : T(0);
 }
 
-} // namespace
-
-double dtoa_strtod(char const* text, char** end) {
-    return dtoa_strtod(text, text ? std::strlen(text) : 0, end);
-}
-
-double dtoa_strtod(char const* text, std::size_t len, char** end) {
+// The shared reader of both widths: each converts the accepted text once,
+// straight to T, so a float is never a rounded double.
+template <class T>
+T readNumber(char const* text, std::size_t len, char** end) {
     auto setEnd = [end](char const* p) {
         if (end) *end = const_cast<char*>(p);
     };
     if (!text) {
         setEnd(text);
-        return 0.0;
+        return T(0);
     }
     char const* p = text;
     while (isCSpace(*p)) ++p;
@@ -67,15 +65,15 @@ double dtoa_strtod(char const* text, std::size_t len, char** end) {
     // After our own sign the converters must not see a second one.
     if (*p == '+' || *p == '-') {
         setEnd(text);
-        return 0.0;
+        return T(0);
     }
     char const* const last = text + len;
-    double value = 0.0;
+    T value = T(0);
 
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
         (qv::String::isHexDigit(p[2]) || (p[2] == '.' && qv::String::isHexDigit(p[3])))) {
         auto r = std::from_chars(p + 2, last, value, std::chars_format::hex);
-        if (r.ec == std::errc::result_out_of_range) value = hexOutOfRange(p + 2, r.ptr);
+        if (r.ec == std::errc::result_out_of_range) value = hexOutOfRange<T>(p + 2, r.ptr);
         setEnd(r.ptr);
         return negative ? -value : value;
     }
@@ -85,10 +83,20 @@ double dtoa_strtod(char const* text, std::size_t len, char** end) {
     auto r = fast_float::from_chars(p, last, value);
     if (r.ec != std::errc()) {
         setEnd(text);
-        return 0.0;
+        return T(0);
     }
     setEnd(r.ptr);
     return negative ? -value : value;
 }
+
+} // namespace
+
+double dtoa_strtod(char const* text, char** end) {
+    return dtoa_strtod(text, text ? std::strlen(text) : 0, end);
+}
+
+double dtoa_strtod(char const* text, std::size_t len, char** end) { return readNumber<double>(text, len, end); }
+
+float dtoa_strtof(char const* text, std::size_t len, char** end) { return readNumber<float>(text, len, end); }
 
 } // namespace qv::impl

@@ -11,6 +11,7 @@
 #include "qv/log.h"
 #include "qv/string.h"
 #include "qv/string_vector.h"
+#include "text/ascii.h"
 #include "text/string_body.h"
 
 namespace qv {
@@ -35,10 +36,7 @@ inline Range rangeOf(char const* text) {
 
 inline bool isTrimmed(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 inline bool isDigitByte(unsigned char c) { return c >= '0' && c <= '9'; }
-inline int fold(unsigned char c) {
-    int const v = static_cast<signed char>(c);
-    return (c >= 'A' && c <= 'Z') ? v + 32 : v;
-}
+inline int fold(unsigned char c) { return impl::ascii::foldedSigned(c); }
 
 Range trimmed(Range r) {
     while (r.n > 0 && isTrimmed(r.p[0])) {

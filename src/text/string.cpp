@@ -1,3 +1,5 @@
+// String bodies and storage: construction, the UTF-16/UTF-32 conversions,
+// comparison, hashing and the character helpers that are not inline.
 #include "qv/string.h"
 
 #include <cstring>
@@ -7,7 +9,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "qv/compress.h"
+#include "text/ascii.h"
+#include "text/hex.h"
 #include "text/string_body.h"
+#include "text/utf8.h"
 
 namespace qv {
 namespace impl {
@@ -56,34 +62,6 @@ void String::create(char const* text, std::size_t n) {
 }
 
 namespace {
-
-// Writes the UTF-8 form of cp (at most 0x10FFFF) and returns the byte count.
-inline unsigned putUtf8(char* out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
-
-inline unsigned utf8Size(std::uint32_t cp) {
-    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-}
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
@@ -165,10 +143,6 @@ using impl::bodyOf;
 
 namespace {
 
-inline char foldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 inline int signedOrder(char a, char b) {
     signed char sa = static_cast<signed char>(a), sb = static_cast<signed char>(b);
     return sa < sb ? -1 : (sa > sb ? 1 : 0);
@@ -225,7 +199,7 @@ int compareRanges(char const* a, std::uint64_t la, char const* b, std::uint64_t 
         if (i < n) return signedOrder(a[i], b[i]);
     } else {
         for (std::uint64_t i = 0; i < n; ++i) {
-            char ca = foldAscii(a[i]), cb = foldAscii(b[i]);
+            char ca = impl::ascii::fold(a[i]), cb = impl::ascii::fold(b[i]);
             if (ca != cb) return signedOrder(ca, cb);
         }
     }
@@ -344,8 +318,8 @@ int String::compare(char const* a, char const* b, bool ignoreCase) {
     if (!a) a = impl::String::s_empty;
     if (!b) b = impl::String::s_empty;
     for (;; ++a, ++b) {
-        char ca = ignoreCase ? foldAscii(*a) : *a;
-        char cb = ignoreCase ? foldAscii(*b) : *b;
+        char ca = ignoreCase ? impl::ascii::fold(*a) : *a;
+        char cb = ignoreCase ? impl::ascii::fold(*b) : *b;
         if (ca != cb) {
             // A terminator is smaller than any byte, signed or not.
             if (ca == 0) return -1;
@@ -358,8 +332,8 @@ int String::compare(char const* a, char const* b, bool ignoreCase) {
 
 int String::compare(char a, char b, bool ignoreCase) {
     if (ignoreCase) {
-        a = foldAscii(a);
-        b = foldAscii(b);
+        a = impl::ascii::fold(a);
+        b = impl::ascii::fold(b);
     }
     return signedOrder(a, b);
 }
@@ -374,30 +348,8 @@ bool String::isLower(unsigned int cp) { return static_cast<unsigned int>(utf8pro
 unsigned int String::toUpper(unsigned int cp) { return static_cast<unsigned int>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp))); }
 unsigned int String::toLower(unsigned int cp) { return static_cast<unsigned int>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))); }
 
-int String::toHexDigit(char c) {
-    static unsigned char const hexmap[256] = {
-        // clang-format off
-        0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,
-        0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0, 0,1,2,3,4,5,6,7,8,9,0,0,0,0,0,0,
-        0,10,11,12,13,14,15,0,0,0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,
-        0,10,11,12,13,14,15,0,0,0,0,0,0,0,0,0, 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,
-        // clang-format on
-    };
-    return hexmap[static_cast<unsigned char>(c)];
-}
+int String::toHexDigit(char c) { return impl::hexValueOrZero(static_cast<unsigned char>(c)); }
 
-String String::toHex(unsigned char b) {
-    static char const* const hexMap[256] = {
-#define QV_HEX_ROW(h)                                                                          \
-    h "0", h "1", h "2", h "3", h "4", h "5", h "6", h "7", h "8", h "9", h "a", h "b", h "c", \
-        h "d", h "e", h "f"
-        QV_HEX_ROW("0"), QV_HEX_ROW("1"), QV_HEX_ROW("2"), QV_HEX_ROW("3"),
-        QV_HEX_ROW("4"), QV_HEX_ROW("5"), QV_HEX_ROW("6"), QV_HEX_ROW("7"),
-        QV_HEX_ROW("8"), QV_HEX_ROW("9"), QV_HEX_ROW("a"), QV_HEX_ROW("b"),
-        QV_HEX_ROW("c"), QV_HEX_ROW("d"), QV_HEX_ROW("e"), QV_HEX_ROW("f"),
-#undef QV_HEX_ROW
-    };
-    return impl::makeString(hexMap[b], 2);
-}
+String String::toHex(unsigned char b) { return impl::makeString(hexMap[b], 2); }
 
 } // namespace qv

@@ -112,6 +112,67 @@ inline qv::String sliceString(char const* bytes, std::uint64_t len) {
     return adoptString(block, len);
 }
 
+// The one result buffer of the text modules: a malloc'd block that becomes a
+// String's bytes without a copy. A writer either sizes it once for the worst
+// case and puts bytes unchecked, or asks room(k) before writing, which grows
+// the block by doubling. Allocation failure throws std::bad_alloc.
+class TextOut {
+public:
+    // Room for `capacity` bytes and the terminating NUL.
+    explicit TextOut(std::uint64_t capacity) : m_bytes(allocBytes(capacity)), m_cap(capacity) {}
+    ~TextOut() { std::free(m_bytes); }
+    TextOut(TextOut const&) = delete;
+    TextOut& operator=(TextOut const&) = delete;
+
+    // Within the capacity asked for: no check.
+    void put(char c) { m_bytes[m_n++] = c; }
+    void put(char const* p, std::uint64_t n) {
+        std::memcpy(m_bytes + m_n, p, static_cast<std::size_t>(n));
+        m_n += n;
+    }
+    // Room for k more bytes; returns the write position. advance(k) counts
+    // what was written there.
+    char* room(std::uint64_t k) {
+        if (m_cap - m_n < k) grow(2 * (m_n + k));
+        return m_bytes + m_n;
+    }
+    void advance(std::uint64_t k) { m_n += k; }
+    char* data() { return m_bytes; }
+    std::uint64_t size() const { return m_n; }
+
+    // Hands the bytes, which hold no NUL, to a new String; the buffer is
+    // empty afterwards.
+    qv::String take() { return finish(m_n); }
+    // The same for bytes that may hold a NUL: the text ends at the first one.
+    qv::String takeToNul() {
+        m_bytes[m_n] = 0;
+        return finish(std::strlen(m_bytes));
+    }
+
+private:
+    qv::String finish(std::uint64_t n) {
+        char* block = m_bytes;
+        block[n] = 0;
+        // Give back most of an oversized block; a failed shrink keeps it.
+        if (m_cap - n > n / 4 + 64)
+            if (void* p = std::realloc(block, static_cast<std::size_t>(n) + 1)) block = static_cast<char*>(p);
+        m_bytes = nullptr;
+        m_n = m_cap = 0;
+        return adoptString(block, n);
+    }
+    void grow(std::uint64_t capacity) {
+        if (capacity >= SIZE_MAX) throw std::bad_alloc();
+        void* p = std::realloc(m_bytes, static_cast<std::size_t>(capacity) + 1);
+        if (!p) throw std::bad_alloc();
+        m_bytes = static_cast<char*>(p);
+        m_cap = capacity;
+    }
+
+    char* m_bytes;
+    std::uint64_t m_cap;
+    std::uint64_t m_n = 0;
+};
+
 // UTF-8 of a UTF-16 text: stops at the first 0 unit or after maxUnits units
 // (UINT64_MAX: zero-terminated). A low surrogate where a character starts, or
 // a high one without its low partner, becomes U+FFFD (EF BF BD). Null gives "".

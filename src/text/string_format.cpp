@@ -18,7 +18,9 @@
 
 #include "qv/math.h"
 #include "qv/string.h"
+#include "text/format_buffer.h"
 #include "text/format_double.h"
+#include "text/hex.h"
 #include "text/string_body.h"
 
 namespace qv::impl {
@@ -68,7 +70,7 @@ String formatInteger(T v, String::Radix radix) {
     char* p = end;
     bool const negative = std::is_signed<T>::value && v < 0;
     U mag = negative ? static_cast<U>(U(0) - static_cast<U>(v)) : static_cast<U>(v);
-    char const* digits = std::is_signed<T>::value ? "0123456789abcdef" : "0123456789ABCDEF";
+    char const* digits = std::is_signed<T>::value ? impl::kHexDigitsLower : impl::kHexDigitsUpper;
     do {
         *--p = digits[mag & 0xF];
         mag = static_cast<U>(mag >> 4);
@@ -103,24 +105,11 @@ String formatDuration(unsigned long long const* parts, int count, DurationForms 
 } // namespace
 
 String String::formatv(char const* fmt, std::va_list args) {
-    if (!fmt || !*fmt) return String();
-    // Most texts fit a stack buffer, which spares them the second pass.
-    char local[256];
-    std::va_list measure;
-    va_copy(measure, args);
-    int const n = std::vsnprintf(local, sizeof local, fmt, measure);
-    va_end(measure);
-    if (n <= 0) return String();
-    // A "%c" of 0 ends the text early.
-    if (static_cast<std::size_t>(n) < sizeof local) return impl::makeString(local, static_cast<std::uint64_t>(n));
-    char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
-    if (!buffer) return String();
-    std::va_list fill;
-    va_copy(fill, args);
-    std::vsnprintf(buffer, static_cast<std::size_t>(n) + 1, fmt, fill);
-    va_end(fill);
-    buffer[n] = '\0';
-    return impl::adoptString(buffer, std::strlen(buffer));
+    impl::FormattedText text(fmt, args);
+    if (text.size() == 0) return String();
+    // The long form adopts its block; a "%c" of 0 ends the text early.
+    if (char* block = text.releaseHeap()) return impl::adoptString(block, std::strlen(block));
+    return impl::makeString(text.data(), text.size());
 }
 
 String String::format(char const* fmt, ...) {

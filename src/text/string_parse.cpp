@@ -49,8 +49,10 @@ struct FloatChars {
 constexpr FloatChars kFloatChars;
 
 // Accepts any order of the allowed bytes; what the conversion makes of the
-// text ("1-2" -> 1) is its own business.
-bool parseDouble(String const& text, double& out) {
+// text ("1-2" -> 1) is its own business. T is float or double, each read
+// straight from the text.
+template <class T>
+bool parseReal(String const& text, T& out) {
     impl::String const* body = impl::bodyOf(text);
     char const* const s = body->buf();
     std::size_t const n = body->len();
@@ -59,7 +61,10 @@ bool parseDouble(String const& text, double& out) {
     if (impl::dtoa_wholeDecimal(s, n, &out)) return true;
     for (std::size_t i = 0; i < n; ++i)
         if (!kFloatChars.ok[static_cast<unsigned char>(s[i])]) return false;
-    out = impl::dtoa_strtod(s, n, nullptr);
+    if constexpr (std::is_same_v<T, float>)
+        out = impl::dtoa_strtof(s, n, nullptr);
+    else
+        out = impl::dtoa_strtod(s, n, nullptr);
     return true;
 }
 
@@ -186,14 +191,9 @@ bool String::parse(String const& text, char& out) {
     return true;
 }
 
-bool String::parse(String const& text, float& out) {
-    double value;
-    if (!parseDouble(text, value)) return false;
-    out = static_cast<float>(value);
-    return true;
-}
+bool String::parse(String const& text, float& out) { return parseReal(text, out); }
 
-bool String::parse(String const& text, double& out) { return parseDouble(text, out); }
+bool String::parse(String const& text, double& out) { return parseReal(text, out); }
 
 bool String::parse(String const& text, signed char& out, Radix r) { return parseInt(text, out, r); }
 bool String::parse(String const& text, short& out, Radix r) { return parseInt(text, out, r); }

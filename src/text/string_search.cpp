@@ -1,8 +1,11 @@
+// String search, slicing, trimming, replacing and splitting, on the bytes of
+// the text; ASCII case folding only. 64-bit positions inside.
 #include <climits>
 #include <cstring>
 
 #include "qv/string.h"
 #include "qv/string_vector.h"
+#include "text/ascii.h"
 #include "text/string_body.h"
 
 namespace qv {
@@ -16,8 +19,8 @@ namespace {
 // the public find/rfind narrow them.
 constexpr std::uint64_t kNone = UINT64_MAX;
 
-inline char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-inline bool isAsciiLetter(char c) { return fold(c) >= 'a' && fold(c) <= 'z'; }
+using impl::ascii::fold;
+using impl::ascii::isLetter;
 
 inline int toPosition(std::uint64_t p) {
     return (p == kNone || p > static_cast<std::uint64_t>(INT_MAX)) ? -1 : static_cast<int>(p);
@@ -33,7 +36,7 @@ inline bool sameBytes(char const* a, char const* b, std::uint64_t n, bool ic) {
 
 std::uint64_t findByte(char const* t, std::uint64_t len, char c, bool ic, std::uint64_t start) {
     if (c == 0 || start >= len) return kNone;
-    if (!ic || !isAsciiLetter(c)) {
+    if (!ic || !isLetter(c)) {
         void const* p = std::memchr(t + start, c, len - start);
         return p ? static_cast<std::uint64_t>(static_cast<char const*>(p) - t) : kNone;
     }
@@ -55,7 +58,7 @@ std::uint64_t findRange(char const* t, std::uint64_t len, char const* n, std::ui
                         std::uint64_t start) {
     if (nlen == 0 || start >= len || nlen > len - start) return kNone;
     std::uint64_t const last = len - nlen; // last candidate start
-    if (!ic || !isAsciiLetter(n[0])) {
+    if (!ic || !isLetter(n[0])) {
         // The first byte is located with memchr, the rest compared in place.
         std::uint64_t i = start;
         while (i <= last) {
@@ -133,15 +136,15 @@ bool String::contains(String const& s, bool ignoreCase) const {
     return findRange(b->buf(), b->len(), n->buf(), n->len(), ignoreCase, 0) != kNone;
 }
 
-// The first match is at 0 exactly when the text begins with s.
+// Compares the first s.len() bytes in place: no search. An empty s is never
+// a prefix (nor a suffix below).
 bool String::startsWith(String const& s, bool ignoreCase) const {
     impl::String const* b = bodyOf(*this);
     impl::String const* n = bodyOf(s);
     return n->len() != 0 && n->len() <= b->len() && sameBytes(b->buf(), n->buf(), n->len(), ignoreCase);
 }
 
-// The backward search tries len - s.len first, so it lands there exactly
-// when the text ends with s.
+// Compares the last s.len() bytes in place.
 bool String::endsWith(String const& s, bool ignoreCase) const {
     impl::String const* b = bodyOf(*this);
     impl::String const* n = bodyOf(s);

@@ -1,3 +1,5 @@
+// StringVector: joining, search and erase by text, and the ordered and
+// unordered equality; the shared body lives in the handle.
 #include "qv/string_vector.h"
 
 #include <cstring>

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "qv/compress.h"
+#include "text/format_buffer.h"
 #include "text/format_double.h"
 
 namespace qv {
@@ -308,21 +309,8 @@ int StringIO::compareNoCase(char const* a, char const* b) {
 
 StringIO StringIO::formatv(char const* fmt, va_list args) {
     StringIO result;
-    if (fmt == nullptr || fmt[0] == '\0') return result;
-    va_list measureArgs;
-    va_copy(measureArgs, args);
-    int const n = std::vsnprintf(nullptr, 0, fmt, measureArgs);
-    va_end(measureArgs);
-    if (n <= 0) return result;
-    char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
-    if (buffer == nullptr) return result;
-    va_list writeArgs;
-    va_copy(writeArgs, args);
-    std::vsnprintf(buffer, static_cast<std::size_t>(n) + 1, fmt, writeArgs);
-    va_end(writeArgs);
-    buffer[n] = '\0';
-    result.assign(buffer, 0);
-    std::free(buffer);
+    impl::FormattedText const text(fmt, args);
+    if (text.size() > 0) result.assign(text.data(), 0);
     return result;
 }
 

@@ -6,96 +6,55 @@
 #include <cstring>
 
 #include "qv/string.h"
+#include "text/ascii.h"
+#include "text/hex.h"
 #include "text/string_body.h"
 
 namespace qv {
 
 namespace {
 
-bool lower(char c) { return c >= 'a' && c <= 'z'; }
-bool upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool letter(char c) { return lower(c) || upper(c); }
-bool digit(char c) { return c >= '0' && c <= '9'; }
-bool cidByte(char c) { return letter(c) || digit(c) || c == '_'; }
-char toUpperAscii(char c) { return lower(c) ? static_cast<char>(c - 32) : c; }
-char foldAscii(char c) { return upper(c) ? static_cast<char>(c + 32) : c; }
+using impl::TextOut;
+using impl::ascii::isDigit;
+using impl::ascii::isLetter;
+using impl::ascii::isLower;
 
-// A result block sized for the worst case, handed to the String without a
-// copy. Only a decoded "\x00" can put a NUL in it; the text ends there, as
-// every String does.
-class Out {
-public:
-    explicit Out(std::uint64_t worst) : m_bytes(impl::allocBytes(worst)), m_cap(worst) {}
-    ~Out() { std::free(m_bytes); }
-    Out(Out const&) = delete;
-    Out& operator=(Out const&) = delete;
-
-    void put(char c) { m_bytes[m_n++] = c; }
-    void put(char const* p, std::uint64_t n) {
-        std::memcpy(m_bytes + m_n, p, n);
-        m_n += n;
-    }
-    String done() {
-        m_bytes[m_n] = '\0';
-        std::uint64_t const n = std::strlen(m_bytes);
-        char* block = m_bytes;
-        // Give most of an oversized worst case back.
-        if (n < m_cap / 2) {
-            if (void* smaller = std::realloc(block, n + 1)) block = static_cast<char*>(smaller);
-        }
-        m_bytes = nullptr;
-        return impl::adoptString(block, n);
-    }
-
-private:
-    char* m_bytes;
-    std::uint64_t m_cap;
-    std::uint64_t m_n = 0;
-};
+bool cidByte(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 
 // Shared walk of titleCased and sentenceCased.
 String splitWords(String const& s, bool capitalizeWords) {
     char const* t = s.buf();
     std::uint64_t const n = s.len();
     if (n == 0) return String();
-    Out out(2 * n);
+    TextOut out(2 * n);
     for (std::uint64_t i = 0; i < n; ++i) {
         char const c = t[i];
         char const prev = i > 0 ? t[i - 1] : '\0';
         char const next = t[i + 1]; // the NUL at the end
         if (i == 0) {
-            out.put(lower(c) && lower(next) ? toUpperAscii(c) : c);
+            out.put(isLower(c) && isLower(next) ? impl::ascii::toUpper(c) : c);
         } else if (c == ' ' && prev == ' ') {
             // runs of spaces become one
         } else if (capitalizeWords && prev == ' ') {
-            out.put(toUpperAscii(c));
-        } else if (upper(c) && lower(prev) && lower(next)) {
+            out.put(impl::ascii::toUpper(c));
+        } else if (impl::ascii::isUpper(c) && isLower(prev) && isLower(next)) {
             out.put(' ');
             out.put(c);
         } else {
             out.put(c);
         }
     }
-    return out.done();
+    return out.take();
 }
 
 String plural(char const* word, bool one) {
     if (word == nullptr || word[0] == '\0') return String();
     std::uint64_t const n = std::strlen(word);
     if (one) return impl::makeString(word, n);
-    Out out(n + 1);
+    TextOut out(n + 1);
     out.put(word, n);
     out.put('s');
-    return out.done();
-}
-
-char const kHexUpper[] = "0123456789ABCDEF";
-
-int hexValue(char c) {
-    if (digit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return out.take();
 }
 
 } // namespace
@@ -140,31 +99,31 @@ String String::escape() const {
     char const* t = buf();
     std::uint64_t const n = len();
     if (n == 0) return String();
-    Out out(2 * n);
+    TextOut out(2 * n);
     for (std::uint64_t i = 0; i < n; ++i) {
         if (t[i] == '"' || t[i] == '\\') out.put('\\');
         out.put(t[i]);
     }
-    return out.done();
+    return out.take();
 }
 
 String String::unescape() const {
     char const* t = buf();
     std::uint64_t const n = len();
     if (n == 0) return String();
-    Out out(n);
+    TextOut out(n);
     for (std::uint64_t i = 0; i < n; ++i) {
         if (t[i] == '\\' && (t[i + 1] == '\\' || t[i + 1] == '"')) ++i;
         out.put(t[i]);
     }
-    return out.done();
+    return out.take();
 }
 
 String String::escapeHex(bool all, bool) const {
     char const* t = buf();
     std::uint64_t const n = len();
     if (n == 0) return String();
-    Out out(4 * n);
+    TextOut out(4 * n);
     for (std::uint64_t i = 0; i < n; ++i) {
         unsigned char const b = static_cast<unsigned char>(t[i]);
         bool const quoteOrSlash = b == '"' || b == '\\';
@@ -174,24 +133,24 @@ String String::escapeHex(bool all, bool) const {
             out.put(t[i]);
             continue;
         }
-        char const code[4] = {'\\', 'x', kHexUpper[b >> 4], kHexUpper[b & 0xF]};
+        char const code[4] = {'\\', 'x', impl::kHexDigitsUpper[b >> 4], impl::kHexDigitsUpper[b & 0xF]};
         out.put(code, 4);
     }
-    return out.done();
+    return out.take();
 }
 
 String String::unescapeHex() const {
     char const* t = buf();
     std::uint64_t const n = len();
     if (n == 0) return String();
-    Out out(n);
+    TextOut out(n);
     for (std::uint64_t i = 0; i < n; ++i) {
         if (t[i] != '\\' || t[i + 1] != 'x') {
             out.put(t[i]);
             continue;
         }
-        int const hi = hexValue(t[i + 2]);
-        int const lo = hi < 0 ? -1 : hexValue(t[i + 3]);
+        int const hi = impl::hexValue(t[i + 2]);
+        int const lo = hi < 0 ? -1 : impl::hexValue(t[i + 3]);
         if (lo < 0) {
             out.put('X'); // the 'x' and what follows are copied next
             continue;
@@ -199,14 +158,14 @@ String String::unescapeHex() const {
         out.put(static_cast<char>(hi * 16 + lo));
         i += 3;
     }
-    return out.done();
+    return out.takeToNul();
 }
 
 String String::stripComments() const {
     char const* t = buf();
     std::uint64_t const n = len();
     if (n == 0) return String();
-    Out out(n);
+    TextOut out(n);
     std::uint64_t i = 0;
     while (i < n) {
         char const c = t[i];
@@ -228,11 +187,11 @@ String String::stripComments() const {
             ++i;
         }
     }
-    return out.done();
+    return out.take();
 }
 
 bool String::isSimpleCID(char const* text) {
-    if (text == nullptr || !(letter(text[0]) || text[0] == '_')) return false;
+    if (text == nullptr || !(isLetter(text[0]) || text[0] == '_')) return false;
     for (char const* p = text + 1; *p != '\0'; ++p)
         if (!cidByte(*p)) return false;
     return true;
@@ -247,25 +206,25 @@ String String::toSimpleCID(String fallback) const {
     if (isSimpleCID()) return *this;
     char const* t = buf();
     std::uint64_t const n = len();
-    Out out(n + 1);
-    if (!(letter(t[0]) || t[0] == '_')) out.put('_');
+    TextOut out(n + 1);
+    if (!(isLetter(t[0]) || t[0] == '_')) out.put('_');
     for (std::uint64_t i = 0; i < n; ++i) out.put(cidByte(t[i]) ? t[i] : '_');
-    return out.done();
+    return out.take();
 }
 
 String String::removeAny(String chars, bool ignoreCase) const {
     bool drop[256] = {};
     for (char const* p = chars.buf(); *p != '\0'; ++p)
-        drop[static_cast<unsigned char>(ignoreCase ? foldAscii(*p) : *p)] = true;
+        drop[static_cast<unsigned char>(ignoreCase ? impl::ascii::fold(*p) : *p)] = true;
     char const* t = buf();
     std::uint64_t const n = len();
     if (n == 0) return String();
-    Out out(n);
+    TextOut out(n);
     for (std::uint64_t i = 0; i < n; ++i) {
-        char const key = ignoreCase ? foldAscii(t[i]) : t[i];
+        char const key = ignoreCase ? impl::ascii::fold(t[i]) : t[i];
         if (!drop[static_cast<unsigned char>(key)]) out.put(t[i]);
     }
-    return out.done();
+    return out.take();
 }
 
 } // namespace qv

@@ -13,6 +13,7 @@
 #include "qv/string.h"
 #include "qv/vector.h"
 #include "text/string_body.h"
+#include "text/utf8.h"
 
 namespace qv {
 
@@ -52,30 +53,6 @@ inline std::size_t decodeStep(unsigned char const* p, std::size_t n, unsigned in
     return static_cast<std::size_t>(r);
 }
 
-// Writes the UTF-8 form of a valid code point; returns its byte count.
-inline std::size_t encodeUtf8(unsigned int cp, unsigned char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<unsigned char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<unsigned char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-    return 4;
-}
-
 // Writes the UTF-16 form of a valid code point; returns its unit count.
 inline std::size_t encodeUtf16(unsigned int cp, unsigned short* out) {
     if (cp < 0xD800 || (cp >= 0xE000 && cp <= 0xFFFF)) {
@@ -109,50 +86,12 @@ inline unsigned char const* bytesOf(String const& s) {
     return reinterpret_cast<unsigned char const*>(s.buf());
 }
 
-// A growing malloc'd byte buffer that becomes a String's bytes at the end.
-class ByteSink {
-public:
-    // Room for hint bytes and the NUL from the start.
-    explicit ByteSink(std::size_t hint) { grow(hint < 15 ? 16 : hint + 1); }
-    ByteSink(ByteSink const&) = delete;
-    ByteSink& operator=(ByteSink const&) = delete;
-    ~ByteSink() { std::free(m_bytes); }
+using impl::TextOut;
 
-    // Room for at least k more bytes; returns the write position.
-    unsigned char* room(std::size_t k) {
-        if (m_capacity - m_size < k + 1) grow(2 * (m_size + k + 1));
-        return m_bytes + m_size;
-    }
-    void advance(std::size_t k) { m_size += k; }
-    void putCodePoint(unsigned int cp) { m_size += encodeUtf8(cp, room(4)); }
-    unsigned char* data() { return m_bytes; }
-    std::size_t size() const { return m_size; }
+// A little room above n for the texts that grow (each bad byte grows by two).
+inline TextOut outFor(std::size_t n) { return TextOut(n < 15 ? 15 : n + n / 8); }
 
-    // Hands the bytes to a new String; the sink is empty afterwards.
-    String take() {
-        unsigned char* bytes = m_bytes;
-        std::size_t const n = m_size;
-        bytes[n] = 0;
-        // Give back a doubling's slack; a failed shrink keeps the block.
-        if (m_capacity - n > n / 4 + 64)
-            if (void* p = std::realloc(bytes, n + 1)) bytes = static_cast<unsigned char*>(p);
-        m_bytes = nullptr;
-        m_size = m_capacity = 0;
-        return impl::adoptString(reinterpret_cast<char*>(bytes), n);
-    }
-
-private:
-    void grow(std::size_t capacity) {
-        void* p = std::realloc(m_bytes, capacity);
-        if (!p) throw std::bad_alloc();
-        m_bytes = static_cast<unsigned char*>(p);
-        m_capacity = capacity;
-    }
-
-    unsigned char* m_bytes = nullptr;
-    std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
-};
+inline void putCodePoint(TextOut& out, unsigned int cp) { out.advance(impl::putUtf8(out.room(4), cp)); }
 
 // Writes the units of one code point; returns how many.
 inline std::size_t putUnits(unsigned short* out, unsigned int cp) { return encodeUtf16(cp, out); }
@@ -200,14 +139,14 @@ Body* zeroUnits(unsigned long long n) {
 // Per-code-point mapping of s; firstOnly limits it to the first one.
 String mapCodePoints(String const& s, utf8proc_int32_t (*map)(utf8proc_int32_t), bool firstOnly) {
     std::size_t const n = s.len();
-    ByteSink out(n + n / 8);
+    TextOut out = outFor(n);
     bool mapping = true;
     forEachCodePoint(bytesOf(s), n, [&](unsigned int cp) {
         if (mapping) {
             cp = static_cast<unsigned int>(map(static_cast<utf8proc_int32_t>(cp)));
             mapping = !firstOnly;
         }
-        out.putCodePoint(cp);
+        putCodePoint(out, cp);
     });
     return out.take();
 }
@@ -217,10 +156,10 @@ String mapBytes(String const& s, char (*map)(char), bool firstOnly) {
     std::size_t const n = s.len();
     if (n == 0) return String();
     char const* p = s.buf();
-    ByteSink out(n);
-    unsigned char* dst = out.room(n);
+    TextOut out(n);
+    char* dst = out.room(n);
     std::size_t const mapped = firstOnly ? 1 : n;
-    for (std::size_t i = 0; i < mapped; ++i) dst[i] = static_cast<unsigned char>(map(p[i]));
+    for (std::size_t i = 0; i < mapped; ++i) dst[i] = map(p[i]);
     std::memcpy(dst + mapped, p + mapped, n - mapped);
     out.advance(n);
     return out.take();
@@ -285,7 +224,7 @@ bool UnicodeIterator::next() {
     unsigned int cp;
     m_position += decodeStep(bytesOf(m_text) + m_position, m_length - m_position, cp);
     m_utf32 = cp;
-    encodeUtf8(cp, reinterpret_cast<unsigned char*>(m_utf8));
+    impl::putUtf8(m_utf8, cp);
     encodeUtf16(cp, m_utf16);
     return true;
 }
@@ -350,8 +289,8 @@ String String::cleanUtf8() const {
     std::size_t const n = len();
     if (isValidUtf8()) return impl::makeString(buf(), n);
     // Each bad byte grows by two, so start a little above the length.
-    ByteSink out(n + n / 8);
-    forEachCodePoint(bytesOf(*this), n, [&](unsigned int cp) { out.putCodePoint(cp); });
+    TextOut out = outFor(n);
+    forEachCodePoint(bytesOf(*this), n, [&](unsigned int cp) { putCodePoint(out, cp); });
     return out.take();
 }
 
@@ -374,10 +313,10 @@ String String::uncapitalized(bool ascii) const {
 String String::reverse(bool ascii) const {
     std::size_t const n = len();
     if (n == 0) return String();
-    ByteSink out(n + n / 8);
+    TextOut out = outFor(n);
     if (ascii) {
-        unsigned char const* p = bytesOf(*this);
-        unsigned char* dst = out.room(n);
+        char const* p = buf();
+        char* dst = out.room(n);
         for (std::size_t i = 0; i < n; ++i) dst[i] = p[n - 1 - i];
         out.advance(n);
         return out.take();
@@ -385,8 +324,8 @@ String String::reverse(bool ascii) const {
     // Encode forwards, reverse all bytes, then put each (now backwards)
     // sequence back in order: the buffer is valid UTF-8, so every sequence
     // ends at its lead byte after the first reversal.
-    forEachCodePoint(bytesOf(*this), n, [&](unsigned int cp) { out.putCodePoint(cp); });
-    unsigned char* b = out.data();
+    forEachCodePoint(bytesOf(*this), n, [&](unsigned int cp) { putCodePoint(out, cp); });
+    unsigned char* b = reinterpret_cast<unsigned char*>(out.data());
     std::size_t const m = out.size();
     for (std::size_t i = 0, j = m - 1; i < j; ++i, --j) std::swap(b[i], b[j]);
     std::size_t start = 0;

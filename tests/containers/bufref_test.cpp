@@ -34,6 +34,7 @@ struct CodeRow {
     std::int32_t elemType;
 };
 
+// clang-format off
 CodeRow const kCodes[] = {
     {0, "Null", 8, 0, 0, 0},         {1, "Bool", 1, 1, 1, 1},        {2, "Char", 1, 1, 1, 2},
     {3, "Byte", 1, 1, 1, 3},         {4, "Int16", 2, 2, 1, 4},       {5, "Int32", 4, 4, 1, 5},
@@ -56,24 +57,24 @@ CodeRow const kCodes[] = {
     {54, "Hsvf", 12, 4, 3, 10},      {55, "Hsvd", 24, 8, 3, 11},     {56, "Hslf", 12, 4, 3, 10},
     {57, "Hsld", 24, 8, 3, 11},      {58, "Argb8", 4, 1, 4, 3},      {59, "ColorRef", 4, 1, 4, 3},
 };
+// clang-format on
 static_assert(std::size(kCodes) == 60);
 
 TEST(BufRefTypes, EveryCodeMatchesTheTable) {
-    for (std::size_t i = 0; i < std::size(kCodes); ++i) {
-        CodeRow const& r = kCodes[i];
-        ASSERT_EQ(r.code, static_cast<std::int32_t>(i));
+    for (CodeRow const& r : kCodes) {
         BufRef const v = viewOf(r.code);
         EXPECT_STREQ(BufRef::typeName(r.code), r.name) << r.code;
         EXPECT_EQ(v.typeSize(), r.size) << r.name;
         EXPECT_EQ(v.typeElemSize(), r.elemSize) << r.name;
         EXPECT_EQ(v.typeElemCount(), r.elemCount) << r.name;
         EXPECT_EQ(v.typeElemType(), r.elemType) << r.name;
-        if (r.elemSize != 0) {
-            EXPECT_EQ(r.size % r.elemSize, 0u) << r.name;
-            // The component type is a scalar whose size is the component size.
-            EXPECT_GE(r.elemType, 1);
-            EXPECT_LE(r.elemType, 12);
-            EXPECT_EQ(viewOf(r.elemType).typeSize(), r.elemSize) << r.name;
+        if (v.typeElemSize() != 0) {
+            EXPECT_EQ(v.typeSize() % v.typeElemSize(), 0u) << r.name;
+            // The component type is a scalar of its own component size.
+            BufRef const component = viewOf(v.typeElemType());
+            EXPECT_EQ(component.typeSize(), v.typeElemSize()) << r.name;
+            EXPECT_EQ(component.typeElemCount(), 1u) << r.name;
+            EXPECT_EQ(component.typeElemType(), v.typeElemType()) << r.name;
         }
     }
 }

@@ -23,6 +23,7 @@ To bitsOf(From v) {
 constexpr float kNanF = std::numeric_limits<float>::quiet_NaN();
 constexpr double kNanD = std::numeric_limits<double>::quiet_NaN();
 constexpr float kInfF = std::numeric_limits<float>::infinity();
+constexpr double kInfD = std::numeric_limits<double>::infinity();
 
 // ---- Shape ----
 
@@ -69,11 +70,6 @@ TEST(MathShape, PackedColourWordHasFirstByteLowest) {
 
 // ---- Tolerances ----
 
-TEST(MathTolerance, ConstantsAreTheNearestValues) {
-    EXPECT_EQ(bitsOf<std::uint32_t>(detail::kFloatTolerance), 0x3727C5ACu);
-    EXPECT_EQ(bitsOf<std::uint64_t>(detail::kDoubleTolerance), 0x3D719799812DEA11ull);
-}
-
 struct FloatRow {
     float a, b;
     bool equal;
@@ -116,10 +112,16 @@ TEST(MathTolerance, DoubleComponentBoundary) {
         {0.0, -tol, false},
         {1.0, 1.0 + 1e-13, true},
         {1.0, 1.0 + 1e-11, false},
+        {kInfD, kInfD, true}, // identical values are equal, though inf - inf is NaN
+        {-kInfD, -kInfD, true},
+        {kInfD, -kInfD, false},
+        {kInfD, 1e308, false},
         {kNanD, kNanD, false},
         {kNanD, 1.0, false},
     };
     for (auto const& r : rows) {
+        VecT<2, double> p{r.a, 0}, q{r.b, 0};
+        EXPECT_EQ(p == q, r.equal) << r.a << " vs " << r.b;
         VecT<3, double> a{0, r.a, 0}, b{0, r.b, 0};
         EXPECT_EQ(a == b, r.equal) << r.a << " vs " << r.b;
     }

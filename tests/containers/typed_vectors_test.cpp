@@ -137,7 +137,7 @@ TEST(TypedVectorViews, EveryClass) {
     QV_DS_TYPED_VECTOR_LIST(QV_TEST_CLASS, QV_TEST_CLASS)
 #undef QV_TEST_CLASS
     EXPECT_EQ(seen, 73);
-    EXPECT_EQ(kClasses.size(), 73u);
+    EXPECT_EQ(static_cast<std::size_t>(seen), kClasses.size()); // no row of the table without its class
 }
 
 TEST(TypedVectorViews, StridesAreElementSizes) {

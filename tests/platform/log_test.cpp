@@ -189,7 +189,7 @@ TEST(LogBeforeFlush, SubscribersWaitForTheFlush) {
     EXPECT_EQ(g_calls, 0);
 }
 
-TEST(LogBeforeFlush, LogFileCallsWriteNothing) {
+TEST(LogBeforeFlush, LogFileCallsPrintNothing) {
     std::string const out = printed([] {
         qv::openLogFile(qv::String("/nonexistent/dir/qv.log", 0));
         qv::closeLogFile();

@@ -60,7 +60,12 @@ TEST(SysTime, NowAndYear) {
     std::time_t const after = std::time(nullptr);
     EXPECT_GE(t.secondsSinceEpoch(), static_cast<std::int64_t>(before));
     EXPECT_LE(t.secondsSinceEpoch(), static_cast<std::int64_t>(after));
-    EXPECT_EQ(std::to_string(qv::sys::Time::year()), str(t.format("%Y", true)));
+    // The year is read between two readings of the clock, so a change of year
+    // (midnight on New Year's Eve) between them is no failure.
+    std::string const yearBefore = str(t.format("%Y", true));
+    std::string const year = std::to_string(qv::sys::Time::year());
+    std::string const yearAfter = str(qv::sys::Time::now().format("%Y", true));
+    EXPECT_TRUE(year == yearBefore || year == yearAfter) << year << " not " << yearBefore << " or " << yearAfter;
     EXPECT_EQ(qv::sys::Time().secondsSinceEpoch(), 0);
 }
 

@@ -111,20 +111,31 @@ static_assert(!HexFlagTakes<char const*>::value && !HexFlagTakes<void*>::value);
 // The text reader still takes its String& error argument.
 static_assert(std::is_same_v<decltype(qv::decompress(u("a"), 1, std::declval<qv::String&>())), Bytes>);
 
-TEST_F(Codec, CompressOfAbcIsTheDefaultLevelStream) {
-    Bytes const hex = qv::compress(u("abc"), 3, true);
-    EXPECT_EQ(textOf(hex), kAbcHex);
-    EXPECT_EQ(hex.capacity(), hex.size());
+// What zlib itself makes of a stream: its uncompressed bytes, or nullopt-like
+// "<invalid>" when zlib refuses it. The exact bytes are zlib's business.
+std::string zlibInflate(Bytes const& stream, std::size_t expectedSize) {
+    std::vector<unsigned char> out(expectedSize + 1);
+    uLongf n = static_cast<uLongf>(out.size());
+    if (uncompress(out.data(), &n, stream.data(), static_cast<uLong>(stream.size())) != Z_OK) return "<invalid>";
+    return std::string(reinterpret_cast<char const*>(out.data()), n);
+}
 
+TEST_F(Codec, CompressOfAbcIsAZlibStream) {
     Bytes const raw = qv::compress(bytesOf("abc"));
-    EXPECT_EQ(textOf(qv::encodeHex(raw)), kAbcHex);
+    EXPECT_EQ(zlibInflate(raw, 3), "abc");
     EXPECT_EQ(raw.capacity(), raw.size());
+
+    Bytes const hex = qv::compress(u("abc"), 3, true);
+    EXPECT_EQ(textOf(hex), textOf(qv::encodeHex(raw))); // the same stream as hexadecimal text
+    EXPECT_EQ(hex.capacity(), hex.size());
     EXPECT_TRUE(g_errors.empty());
 }
 
 TEST_F(Codec, CompressOfNothingIsTheEmptyStream) {
-    EXPECT_EQ(qv::compress(nullptr, 0).size(), 8u);
-    EXPECT_EQ(qv::compress(nullptr, 0, true).size(), 16u);
+    Bytes const raw = qv::compress(nullptr, 0);
+    EXPECT_FALSE(raw.empty());
+    EXPECT_EQ(zlibInflate(raw, 0), "");
+    EXPECT_EQ(textOf(qv::compress(nullptr, 0, true)), textOf(qv::encodeHex(raw)));
 }
 
 TEST_F(Codec, CompressRejectsEveryMethodButZlib) {

@@ -222,6 +222,12 @@ TEST(Sort, Table) {
         {{"img10", "img2", "img1"}, true, {"img1", "img10", "img2"}},
         {{"file2", "file", "file10", "File1"}, false, {"file", "File1", "file2", "file10"}},
         {{"b", "B1", "a"}, true, {"a", "b", "B1"}},
+        // Numbered bases that differ only in case are different bases: the
+        // numbers do not decide, the folded texts do ("a10" < "a7").
+        {{"A7", "a10"}, false, {"a10", "A7"}},
+        {{"a7", "A10"}, false, {"A10", "a7"}},
+        {{"a7", "a10"}, false, {"a7", "a10"}},
+        {{"A7", "a10"}, true, {"a10", "A7"}},
         {{}, false, {}},
         {{"only"}, false, {"only"}},
     };
@@ -230,8 +236,7 @@ TEST(Sort, Table) {
         v.sort(false, row.noCase);
         EXPECT_EQ(itemsOf(v), row.out);
         StringVector w = listOf(row.in);
-        v.sort(true, row.noCase);  // the first flag is not read
-        w.sort(true, row.noCase);
+        w.sort(true, row.noCase);  // the first flag is not read
         EXPECT_EQ(itemsOf(w), row.out);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -91,7 +92,19 @@ TEST(StringFormat, DoubleTrimming) {
     EXPECT_EQ(str(big).substr(0, 17), "-1797693134862315");
 }
 
+// vsnprintf reports -1 for a wide character the "C" locale cannot encode:
+// the text is empty, also when a long text comes first.
+TEST(StringFormat, FailedVsnprintfGivesEmpty) {
+    ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    std::string const big(300, 'z');
+    EXPECT_EQ(str(String::format("%ls", L"\u00e9")), "");
+    EXPECT_EQ(str(String::format("%s%ls", big.c_str(), L"\u00e9")), "");
+}
+
 TEST(StringFormat, DecimalsAreClamped) {
+    // The exact decimal digits of the double nearest 1/3, 24 of them.
+    EXPECT_EQ(str(String::format(1.0 / 3.0, 24)), "0.333333333333333314829616");
+    EXPECT_EQ(str(String::format(0.1, 30)), "0.100000000000000005551115");
     for (double x : {1.0 / 3.0, 2.5, -7.125, 1e-30}) {
         EXPECT_EQ(str(String::format(x, 25)), str(String::format(x, 24))) << x;
         EXPECT_EQ(str(String::format(x, -3)), str(String::format(x, 0))) << x;
@@ -180,7 +193,7 @@ TEST(StringFormat, MicroSeconds) {
         {String::formatMicroSeconds(999, false), "999\xCE\xBCs"},
         {String::formatMicroSeconds(999, true), "999"},
         {String::formatMicroSeconds(1000, false), "1.0ms"},
-        {String::formatMicroSeconds(4005, false), "4.5ms"},
+        {String::formatMicroSeconds(4005, false), "4.5ms"}, // deliberate: the microseconds unpadded
         {String::formatMicroSeconds(4050, false), "4.50ms"},
         {String::formatMicroSeconds(4500, false), "4.500ms"},
         {String::formatMicroSeconds(4005, true), "4:5"},

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -78,7 +80,7 @@ TEST(StringParse, Double) {
     EXPECT_TRUE(std::isnan(out));
 }
 
-TEST(StringParse, FloatRoundsTheDouble) {
+TEST(StringParse, Float) {
     float out = 0;
     EXPECT_TRUE(String::parse(String("0.1"), out));
     EXPECT_EQ(out, 0.1f);
@@ -87,6 +89,67 @@ TEST(StringParse, FloatRoundsTheDouble) {
     out = 3.0f;
     EXPECT_FALSE(String::parse(String("x"), out));
     EXPECT_EQ(out, 3.0f);
+}
+
+std::uint32_t bitsOf(float f) {
+    std::uint32_t b = 0;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+float floatOf(std::uint32_t b) {
+    float f = 0;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+}
+
+// A float is the text rounded once: a double rounded again to float lands on
+// the wrong neighbour near the halfway points.
+TEST(StringParse, FloatRoundsOnce) {
+    struct {
+        char const* text;
+        std::uint32_t bits;
+    } const rows[] = {
+        // The smallest subnormal, not 0; then one unit above 0x00800002.
+        {"7.0064923216240854e-46", 0x00000001u},
+        {"1.1754947011469036e-38", 0x00800003u},
+        // The largest float, not inf.
+        {"3.4028235677973366e38", 0x7F7FFFFFu},
+        {"-3.4028235677973366e38", 0xFF7FFFFFu},
+        {"3.4028236e38", 0x7F800000u},
+        {"0.1", 0x3DCCCCCDu},
+    };
+    for (auto const& r : rows) {
+        float out = 0;
+        ASSERT_TRUE(String::parse(String(r.text), out)) << r.text;
+        EXPECT_EQ(bitsOf(out), r.bits) << r.text;
+    }
+    float out = 5.0f;
+    EXPECT_FALSE(String::parse(String(" 1.5"), out)); // no trimming
+    EXPECT_FALSE(String::parse(String("0x1p3"), out));
+    EXPECT_EQ(out, 5.0f);
+}
+
+// Texts just beside the exact midpoint of two neighbouring floats read as
+// strtof reads them in the "C" locale this process runs in (glibc rounds
+// correctly).
+TEST(StringParse, FloatNearHalfwayMatchesStrtof) {
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    std::mt19937 rng(11);
+    int mismatches = 0, doubleRoundingWouldFail = 0;
+    for (int k = 0; k < 5000; ++k) {
+        std::uint32_t const low = static_cast<std::uint32_t>(rng() % 0x7F7FFFFFu); // finite, with a finite neighbour above
+        double const mid = (double(floatOf(low)) + double(floatOf(low + 1))) / 2; // exact
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*e", static_cast<int>(8 + rng() % 12), mid);
+        float const theirs = std::strtof(text, nullptr);
+        if (static_cast<float>(std::strtod(text, nullptr)) != theirs) ++doubleRoundingWouldFail;
+        float ours = 0;
+        ASSERT_TRUE(String::parse(String(text), ours)) << text;
+        if (bitsOf(ours) != bitsOf(theirs) && ++mismatches <= 5) ADD_FAILURE() << "text \"" << text << "\"";
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(doubleRoundingWouldFail, 0); // the texts do reach the hard cases
 }
 
 // Every text that format(double) writes reads back to a value that formats the same.
@@ -121,6 +184,28 @@ TEST(DtoaStrtod, PrefixRules) {
     char* end = nullptr;
     EXPECT_TRUE(std::isnan(qv::impl::dtoa_strtod("nan(123)", &end)));
     EXPECT_STREQ(end, "");
+}
+
+// A hexadecimal float out of range is inf or 0 as strtod makes it, decided by
+// where its leading digit lies: digits, leading zeros and zeros after the
+// point all count, and a huge exponent neither wraps nor overflows.
+TEST(DtoaStrtod, HexOutOfRange) {
+    std::string const zeros(600, '0');
+    std::string const texts[] = {
+        "0x1p99999", "0x1p-99999", "-0x1p99999", "0x1p99999999999999999999", "0x1p-99999999999999999999",
+        "0x1" + zeros + "p-1000",  // many digits before the point lift a negative exponent
+        "0x" + zeros + "1p-1080",  // leading zeros add nothing
+        "0x0." + zeros + "1p1000", // zeros after the point lower a positive exponent
+        "0x." + zeros + "1p+1000", "0x1.8p1024", "0x0.8p-1074",
+    };
+    for (std::string const& t : texts) {
+        char* ourEnd = nullptr;
+        char* theirEnd = nullptr;
+        double const ours = qv::impl::dtoa_strtod(t.c_str(), &ourEnd);
+        double const theirs = std::strtod(t.c_str(), &theirEnd);
+        EXPECT_EQ(ours, theirs) << t.substr(0, 40);
+        EXPECT_EQ(ourEnd - t.c_str(), theirEnd - t.c_str()) << t.substr(0, 40);
+    }
 }
 
 // Random texts of number-ish bytes read exactly as strtod reads them in the
@@ -165,6 +250,8 @@ void expectInts(std::vector<IntRow<T>> const& rows, R radix) {
     }
 }
 
+// Deliberate: "-0x0000002A" reads as +42, the minus sign is not applied on
+// the full-width hexadecimal path; "+42" is refused while "-" alone is 0.
 TEST(StringParse, IntDecimal) {
     expectInts<int>({
         {"42", true, 42}, {"-42", true, -42}, {"42L", true, 42}, {"42u", true, 42},

@@ -62,12 +62,20 @@ TEST(StringFind, Substrings) {
 }
 
 TEST(StringRfind, Bytes) {
-    EXPECT_EQ(String("abcb").rfind('b', false, 0), 3);
-    EXPECT_EQ(String("abcb").rfind('b', false, 1), 1);
-    EXPECT_EQ(String("abcb").rfind('b', false, 4), -1);
-    EXPECT_EQ(String("abcB").rfind('b', true), 3);
-    EXPECT_EQ(String("abc").rfind('\0'), -1);
-    EXPECT_EQ(String().rfind('a'), -1);
+    struct Row {
+        char const* text;
+        char c;
+        bool ignoreCase;
+        std::size_t offset;
+        int expected;
+    };
+    Row const rows[] = {
+        {"abcb", 'b', false, 0, 3}, {"abcb", 'b', false, 1, 1}, {"abcb", 'b', false, 4, -1},
+        {"abcB", 'b', true, 0, 3},  {"abcB", 'b', false, 0, 1}, {"abc", '\0', false, 0, -1},
+        {"", 'a', false, 0, -1},
+    };
+    for (Row const& r : rows)
+        EXPECT_EQ(String(r.text).rfind(r.c, r.ignoreCase, r.offset), r.expected) << r.text << " " << r.c;
 }
 
 TEST(StringRfind, Substrings) {
@@ -91,27 +99,39 @@ TEST(StringRfind, Substrings) {
 }
 
 TEST(StringContains, EdgesAndEnds) {
-    String abc("abc"), e;
-    EXPECT_FALSE(abc.startsWith(""));
-    EXPECT_FALSE(abc.endsWith(""));
-    EXPECT_FALSE(abc.contains(""));
-    EXPECT_FALSE(e.startsWith(""));
-    EXPECT_FALSE(e.endsWith(""));
-    EXPECT_FALSE(e.contains(""));
-    EXPECT_TRUE(abc.startsWith("AB", true));
-    EXPECT_FALSE(abc.startsWith("AB", false));
-    EXPECT_TRUE(abc.endsWith("bc", false));
-    EXPECT_TRUE(abc.endsWith("BC", true));
-    EXPECT_FALSE(abc.endsWith("abcd", false));
-    EXPECT_FALSE(abc.startsWith("abcd", false));
+    enum Op { Starts, Ends, Contains };
+    struct Row {
+        char const* text;
+        Op op;
+        char const* s;
+        bool ignoreCase;
+        bool expected;
+    };
+    Row const rows[] = {
+        // An empty text is never found, not even in an empty String.
+        {"abc", Starts, "", false, false}, {"abc", Ends, "", false, false}, {"abc", Contains, "", false, false},
+        {"", Starts, "", false, false},    {"", Ends, "", false, false},    {"", Contains, "", false, false},
+        {"abc", Starts, "AB", true, true}, {"abc", Starts, "AB", false, false},
+        {"abc", Ends, "bc", false, true},  {"abc", Ends, "BC", true, true}, {"abc", Ends, "BC", false, false},
+        {"abc", Ends, "abcd", false, false}, {"abc", Starts, "abcd", false, false},
+        {"abc", Starts, "abc", false, true}, {"abc", Ends, "abc", true, true},
+        {"abc", Contains, "bc", false, true}, {"abab", Ends, "ab", false, true},
+    };
+    for (Row const& r : rows) {
+        String const t(r.text), s(r.s);
+        bool const got = r.op == Starts ? t.startsWith(s, r.ignoreCase)
+                         : r.op == Ends ? t.endsWith(s, r.ignoreCase)
+                                        : t.contains(s, r.ignoreCase);
+        EXPECT_EQ(got, r.expected) << r.text << " " << r.op << " " << r.s << " " << r.ignoreCase;
+    }
+    String const abc("abc");
     EXPECT_TRUE(abc.contains('c'));
     EXPECT_TRUE(abc.contains('C', true));
+    EXPECT_FALSE(abc.contains('C', false));
     EXPECT_FALSE(abc.contains('\0'));
-    EXPECT_TRUE(abc.contains("bc"));
-    EXPECT_TRUE(String("abab").endsWith("ab"));
 }
 
-TEST(StringSlice, Table) {
+TEST(StringSlice, SubstringsAndCuts) {
     String abc("abc");
     EXPECT_EQ(bytes(abc.substring(1, 100)), "bc");
     EXPECT_EQ(bytes(abc.substring(1, SIZE_MAX)), "bc");
@@ -171,12 +191,11 @@ template <class A>
 struct TrimAccepts<A, std::void_t<decltype(std::declval<String const&>().trim(std::declval<A>()))>>
     : std::true_type {};
 
-// trim takes flags; a set of bytes belongs to trimChars and must not pass as one.
-TEST(StringTrim, PointersAreNotFlags) {
-    static_assert(TrimAccepts<bool>::value);
-    static_assert(!TrimAccepts<char const*>::value);
-    static_assert(!TrimAccepts<char*>::value);
-}
+// trim takes flags; a set of bytes belongs to trimChars and must not pass as
+// one. Checked when this file compiles.
+static_assert(TrimAccepts<bool>::value);
+static_assert(!TrimAccepts<char const*>::value);
+static_assert(!TrimAccepts<char*>::value);
 
 TEST(StringTrim, Sets) {
     String s("//a//");

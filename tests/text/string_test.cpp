@@ -224,7 +224,7 @@ TEST(StringAssign, RebindsAndKeepsSelfAssignmentAlive) {
     EXPECT_EQ(bytes(s), "m");
 }
 
-TEST(StringEquality, Table) {
+TEST(StringEquality, WithStringsTextsAndChars) {
     EXPECT_TRUE(String("A") == 'A');
     EXPECT_TRUE(String() == '\0');
     EXPECT_TRUE(String() == "");
@@ -317,41 +317,77 @@ TEST(StringStatics, NullAndEmptyTests) {
     EXPECT_FALSE(String::isNull('a'));
 }
 
+// The ASCII character helpers, one row per byte: bytes from 0x80 up are
+// never letters, digits or printable, and have no case.
 TEST(StringChars, Table) {
-    EXPECT_EQ(String::toHexDigit('g'), 0);
-    EXPECT_EQ(String::toHexDigit('\xB0'), 0);
-    EXPECT_EQ(String::toHexDigit('F'), 15);
-    EXPECT_EQ(String::toHexDigit('f'), 15);
-    EXPECT_EQ(String::toHexDigit('7'), 7);
+    struct Row {
+        char c;
+        bool upper, lower, letter, digit, hex;
+        int hexValue;
+        bool space, white, printable;
+        char toUpper, toLower;
+    };
+    // clang-format off
+    Row const rows[] = {
+        //  c     up  low letter digit hex  val space white print  toUpper toLower
+        {'A',    1,  0,  1,     0,    1,   10, 0,    0,    1,     'A',    'a'},
+        {'F',    1,  0,  1,     0,    1,   15, 0,    0,    1,     'F',    'f'},
+        {'f',    0,  1,  1,     0,    1,   15, 0,    0,    1,     'F',    'f'},
+        {'G',    1,  0,  1,     0,    0,   0,  0,    0,    1,     'G',    'g'},
+        {'g',    0,  1,  1,     0,    0,   0,  0,    0,    1,     'G',    'g'},
+        {'Z',    1,  0,  1,     0,    0,   0,  0,    0,    1,     'Z',    'z'},
+        {'q',    0,  1,  1,     0,    0,   0,  0,    0,    1,     'Q',    'q'},
+        {'@',    0,  0,  0,     0,    0,   0,  0,    0,    1,     '@',    '@'},
+        {'[',    0,  0,  0,     0,    0,   0,  0,    0,    1,     '[',    '['},
+        {'`',    0,  0,  0,     0,    0,   0,  0,    0,    1,     '`',    '`'},
+        {'{',    0,  0,  0,     0,    0,   0,  0,    0,    1,     '{',    '{'},
+        {'0',    0,  0,  0,     1,    1,   0,  0,    0,    1,     '0',    '0'},
+        {'7',    0,  0,  0,     1,    1,   7,  0,    0,    1,     '7',    '7'},
+        {'9',    0,  0,  0,     1,    1,   9,  0,    0,    1,     '9',    '9'},
+        {' ',    0,  0,  0,     0,    0,   0,  1,    1,    1,     ' ',    ' '},
+        {'\t',   0,  0,  0,     0,    0,   0,  0,    1,    0,     '\t',   '\t'},
+        {'\n',   0,  0,  0,     0,    0,   0,  0,    1,    0,     '\n',   '\n'},
+        {'\r',   0,  0,  0,     0,    0,   0,  0,    1,    0,     '\r',   '\r'},
+        {'\v',   0,  0,  0,     0,    0,   0,  0,    0,    0,     '\v',   '\v'},
+        {'\f',   0,  0,  0,     0,    0,   0,  0,    0,    0,     '\f',   '\f'},
+        {'~',    0,  0,  0,     0,    0,   0,  0,    0,    1,     '~',    '~'},
+        {'\x7F', 0,  0,  0,     0,    0,   0,  0,    0,    0,     '\x7F', '\x7F'},
+        {'\x80', 0,  0,  0,     0,    0,   0,  0,    0,    0,     '\x80', '\x80'},
+        {'\xB0', 0,  0,  0,     0,    0,   0,  0,    0,    0,     '\xB0', '\xB0'},
+        {'\xC9', 0,  0,  0,     0,    0,   0,  0,    0,    0,     '\xC9', '\xC9'},
+        {'\xE9', 0,  0,  0,     0,    0,   0,  0,    0,    0,     '\xE9', '\xE9'},
+    };
+    // clang-format on
+    for (Row const& r : rows) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(r.c)));
+        EXPECT_EQ(String::isUpper(r.c), r.upper);
+        EXPECT_EQ(String::isLower(r.c), r.lower);
+        EXPECT_EQ(String::isLetter(r.c), r.letter);
+        EXPECT_EQ(String::isDigit(r.c), r.digit);
+        EXPECT_EQ(String::isHexDigit(r.c), r.hex);
+        EXPECT_EQ(String::toHexDigit(r.c), r.hexValue);
+        EXPECT_EQ(String::isSpace(r.c), r.space);
+        EXPECT_EQ(String::isWhitespace(r.c), r.white);
+        EXPECT_EQ(String::isPrintable(r.c), r.printable);
+        EXPECT_EQ(String::toUpper(r.c), r.toUpper);
+        EXPECT_EQ(String::toLower(r.c), r.toLower);
+    }
     EXPECT_EQ(bytes(String::toHex(0xAB)), "ab");
     EXPECT_EQ(bytes(String::toHex(0)), "00");
     EXPECT_EQ(bytes(String::toHex(0xFF)), "ff");
     EXPECT_EQ(String::toDigit('a'), 49);
     // A byte from 0x80 up is its signed value, whatever the sign of char.
     EXPECT_EQ(String::toDigit('\xB0'), -80 - '0');
-    EXPECT_FALSE(String::isWhitespace('\v'));
-    EXPECT_FALSE(String::isWhitespace('\f'));
-    EXPECT_TRUE(String::isWhitespace('\r'));
+}
+
+// Code points through utf8proc; one without case counts as both.
+TEST(StringChars, CodePointCase) {
     EXPECT_TRUE(String::isUpper(0x4E2Du));
     EXPECT_TRUE(String::isUpper(0x4E2D));
     EXPECT_TRUE(String::isLower(0x4E2D));
     EXPECT_FALSE(String::isUpper(0xE9));
     EXPECT_EQ(String::toUpper(0xE9u), 0xC9u);
     EXPECT_EQ(String::toLower(0x41), 0x61u);
-    EXPECT_TRUE(String::isUpper('A'));
-    EXPECT_FALSE(String::isUpper('1'));
-    EXPECT_EQ(String::toUpper('a'), 'A');
-    EXPECT_EQ(String::toLower('Z'), 'z');
-    EXPECT_EQ(String::toLower('\xC9'), '\xC9');
-    EXPECT_TRUE(String::isHexDigit('c'));
-    EXPECT_FALSE(String::isHexDigit('G'));
-    EXPECT_TRUE(String::isLetter('q'));
-    EXPECT_FALSE(String::isLetter('\xE9'));
-    EXPECT_TRUE(String::isSpace(' '));
-    EXPECT_FALSE(String::isSpace('\t'));
-    EXPECT_TRUE(String::isPrintable('~'));
-    EXPECT_FALSE(String::isPrintable('\x7F'));
-    EXPECT_FALSE(String::isPrintable('\x80'));
 }
 
 TEST(StringHash, PureFunctionOfTheBytes) {

@@ -207,7 +207,10 @@ TEST(StringVectorHash, OrderDependent) {
     EXPECT_EQ(StringVector().hash(), 0u);
     StringVector ab{"a", "b"}, ba{"b", "a"};
     EXPECT_NE(ab.hash(), ba.hash());
-    std::uint64_t h = 0;
-    for (char const* t : {"a", "b"}) h ^= (h << 6) + (h >> 2) + String(t).hash() + 0x9e3779b9ull;
-    EXPECT_EQ(ab.hash(), h);
+    // Equal texts hash equal whatever their bodies; every element counts.
+    StringVector const again{String("a"), String("b")};
+    EXPECT_EQ(ab.hash(), again.hash());
+    EXPECT_NE(ab.hash(), (StringVector{"a", "c"}).hash());
+    EXPECT_NE(ab.hash(), (StringVector{"a"}).hash());
+    EXPECT_NE(ab.hash(), (StringVector{"a", "b", "b"}).hash());
 }

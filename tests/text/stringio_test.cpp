@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -53,6 +54,21 @@ TEST(StringIO, InlineUpTo31ThenABlock) {
     // The kept block serves the next long text.
     s << std::string(40, 'c').c_str();
     EXPECT_EQ(str(s), std::string(10, 'a') + std::string(40, 'c'));
+}
+
+// Seeking a text held in the block back to the inline size and just above
+// it keeps exactly the first p bytes, and appends continue from there.
+TEST(StringIO, SeekAroundTheInlineSize) {
+    std::string const forty = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+    for (unsigned long long p : {30ull, 31ull, 32ull, 33ull}) {
+        StringIO s(forty.c_str());
+        ASSERT_EQ(s.len(), 40u);
+        EXPECT_EQ(s.seek(p), p);
+        EXPECT_EQ(s.len(), p);
+        EXPECT_EQ(str(s), forty.substr(0, p)) << p;
+        s << '!';
+        EXPECT_EQ(str(s), forty.substr(0, p) + "!") << p;
+    }
 }
 
 // The lengths at which appending one byte at a time moves the text: the
@@ -214,7 +230,7 @@ TEST(StringIO, CopiesAreDeepAndStopAtNul) {
     EXPECT_EQ(copy.len(), 0u);
 }
 
-TEST(StringIO, StreamingTable) {
+TEST(StringIO, Streaming) {
     StringIO s;
     s << 5 << ' ' << 2.5 << true;
     EXPECT_EQ(str(s), "5 2.5true");
@@ -255,7 +271,7 @@ TEST(StringIO, SeekAtOrPastTheEndChangesNothing) {
     EXPECT_EQ(s[1], '\0');
 }
 
-TEST(StringIO, AssignmentsTable) {
+TEST(StringIO, Assignments) {
     StringIO s("0123456789012345678901234567890123456789");
     StringIO const& same = s;
     s = same; // self
@@ -287,7 +303,7 @@ TEST(StringIO, ConcatenationLeavesOperandsAlone) {
     EXPECT_EQ(str(a), "ab");
 }
 
-TEST(StringIO, ComparisonsTable) {
+TEST(StringIO, Comparisons) {
     StringIO const upper("ABC");
     StringIO const lower("abc");
     EXPECT_EQ(upper.compareNoCase(lower), -1);
@@ -331,8 +347,25 @@ TEST(StringIO, Formatting) {
     EXPECT_EQ(str(s), "x\n");
     s.print("%03d", 5).printLn("%s", "!");
     EXPECT_EQ(str(s), "x\n005!\n");
-    std::string const longText(100, 'L');
-    EXPECT_EQ(str(StringIO::format("%s", longText.c_str())), longText);
+    // Around the size of the first buffer, with and without a NUL inside.
+    for (std::size_t n : {100u, 254u, 255u, 256u, 5000u}) {
+        std::string const longText(n, 'L');
+        EXPECT_EQ(str(StringIO::format("%s", longText.c_str())), longText) << n;
+        EXPECT_EQ(str(StringIO::format("%s%c%s", longText.c_str(), 0, "tail")), longText) << n;
+    }
+}
+
+// A negative length from vsnprintf (a wide character the "C" locale cannot
+// encode) gives the empty text; print appends nothing
+// and printLn only its newline.
+TEST(StringIO, FailedVsnprintfGivesEmpty) {
+    ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    std::string const big(300, 'z');
+    EXPECT_TRUE(StringIO::format("%ls", L"\u00e9").isEmpty());
+    EXPECT_TRUE(StringIO::format("%s%ls", big.c_str(), L"\u00e9").isEmpty());
+    StringIO s("x");
+    s.print("%ls", L"\u00e9").printLn("%ls", L"\u00e9");
+    EXPECT_EQ(str(s), "x\n");
 }
 
 TEST(StringIO, EscapeAndUnescape) {

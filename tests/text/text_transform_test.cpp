@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -43,37 +44,44 @@ TEST(TextTransform, SentenceCased) {
 }
 
 TEST(TextTransform, Pluralize) {
-    EXPECT_EQ(s(String::pluralize("file", 1)), "file");
-    EXPECT_EQ(s(String::pluralize("file", 0)), "files");
-    EXPECT_EQ(s(String::pluralize("file", -1)), "files");
-    EXPECT_EQ(s(String::pluralize("", 2)), "");
-    EXPECT_EQ(s(String::pluralize(nullptr, 2)), "");
-    EXPECT_EQ(s(String::pluralize("file", 1.4)), "file");
-    EXPECT_EQ(s(String::pluralize("file", 0.5)), "file");
-    EXPECT_EQ(s(String::pluralize("file", 1.5)), "files");
-    EXPECT_EQ(s(String::pluralize("file", -0.4)), "files");
-    EXPECT_EQ(s(String::pluralize("file", 1.4f)), "file");
-    EXPECT_EQ(s(String::pluralize("file", static_cast<signed char>(1))), "file");
-    EXPECT_EQ(s(String::pluralize("file", static_cast<unsigned char>(2))), "files");
-    EXPECT_EQ(s(String::pluralize("file", 1u)), "file");
-    EXPECT_EQ(s(String::pluralize("file", 1LL)), "file");
-    EXPECT_EQ(s(String::pluralize("file", 1ULL)), "file");
-    EXPECT_EQ(s(String::pluralize("file", std::int64_t(1))), "file");
-    EXPECT_EQ(s(String::pluralize("file", std::uint64_t(3))), "files");
-    EXPECT_EQ(s(String::pluralize("file", std::size_t(1))), "file");
-    // Values without a long long form are decided in floating point.
-    EXPECT_EQ(s(String::pluralize("file", std::nan(""))), "files");
-    EXPECT_EQ(s(String::pluralize("file", std::numeric_limits<double>::infinity())), "files");
-    EXPECT_EQ(s(String::pluralize("file", -std::numeric_limits<float>::infinity())), "files");
-    EXPECT_EQ(s(String::pluralize("file", 1e300)), "files");
-    EXPECT_EQ(s(String::pluralize("file", 18446744073709551617.0)), "files");
-
     String const word("item");
-    EXPECT_EQ(s(word.pluralize(1)), "item");
-    EXPECT_EQ(s(word.pluralize(2)), "items");
-    EXPECT_EQ(s(word.pluralize(0.9)), "item");
-    EXPECT_EQ(s(word.pluralize(std::size_t(5))), "items");
-    EXPECT_EQ(s(String().pluralize(5)), "");
+    struct Row {
+        char const* what;
+        String got;
+        char const* expected;
+    };
+    Row const rows[] = {
+        {"int 1", String::pluralize("file", 1), "file"},
+        {"int 0", String::pluralize("file", 0), "files"},
+        {"int -1", String::pluralize("file", -1), "files"},
+        {"empty word", String::pluralize("", 2), ""},
+        {"null word", String::pluralize(nullptr, 2), ""},
+        {"double 1.4", String::pluralize("file", 1.4), "file"},
+        {"double 0.5", String::pluralize("file", 0.5), "file"},
+        {"double 1.5", String::pluralize("file", 1.5), "files"},
+        {"double -0.4", String::pluralize("file", -0.4), "files"},
+        {"float 1.4", String::pluralize("file", 1.4f), "file"},
+        {"signed char 1", String::pluralize("file", static_cast<signed char>(1)), "file"},
+        {"unsigned char 2", String::pluralize("file", static_cast<unsigned char>(2)), "files"},
+        {"unsigned 1", String::pluralize("file", 1u), "file"},
+        {"long long 1", String::pluralize("file", 1LL), "file"},
+        {"unsigned long long 1", String::pluralize("file", 1ULL), "file"},
+        {"int64_t 1", String::pluralize("file", std::int64_t(1)), "file"},
+        {"uint64_t 3", String::pluralize("file", std::uint64_t(3)), "files"},
+        {"size_t 1", String::pluralize("file", std::size_t(1)), "file"},
+        // Values without a long long form are decided in floating point.
+        {"nan", String::pluralize("file", std::nan("")), "files"},
+        {"inf", String::pluralize("file", std::numeric_limits<double>::infinity()), "files"},
+        {"-inf float", String::pluralize("file", -std::numeric_limits<float>::infinity()), "files"},
+        {"1e300", String::pluralize("file", 1e300), "files"},
+        {"2^64 + 1", String::pluralize("file", 18446744073709551617.0), "files"},
+        {"member 1", word.pluralize(1), "item"},
+        {"member 2", word.pluralize(2), "items"},
+        {"member 0.9", word.pluralize(0.9), "item"},
+        {"member size_t 5", word.pluralize(std::size_t(5)), "items"},
+        {"member of empty", String().pluralize(5), ""},
+    };
+    for (Row const& r : rows) EXPECT_EQ(s(r.got), r.expected) << r.what;
 }
 
 TEST(TextTransform, EscapeAndUnescape) {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,9 @@ TEST(StringThreads, HandlesHandedBetweenThreads) {
     std::vector<std::string> texts = sampleTexts();
     std::vector<qv::String> shared;
     for (auto const& t : texts) shared.emplace_back(t.c_str());
+    // Every text a consumer may receive; read-only while the threads run.
+    std::set<std::string> expected(texts.begin(), texts.end());
+    for (auto const& t : texts) expected.insert(t + "!");
 
     std::mutex m;
     std::condition_variable cv;
@@ -82,7 +86,7 @@ TEST(StringThreads, HandlesHandedBetweenThreads) {
                     s = queue.front();
                     queue.pop_front();
                 }
-                if (s.len() > 0 && s[0] == 0) ADD_FAILURE() << "empty byte in a non-empty text";
+                if (!expected.count(std::string(s.buf(), s.len()))) ADD_FAILURE() << "unexpected text";
                 ++consumed;
             } // the last reference to a new body may go here
         });
