@@ -273,6 +273,9 @@ int tinyfd_messageBox(char const* title, char const* message, char const* dialog
     }
     if ((type == "okcancel" || type == "yesno") && defaultButton == 0) args.push_back("--default-cancel");
     args.push_back("--title=" + text(title));
+    // Unchanged, backslashes included: under --no-markup zenity (3.44, checked
+    // on Xvfb) shows the text exactly as given, so doubling its backslashes
+    // would show each of them twice. Only the entry's label unescapes.
     args.push_back("--text=" + text(message));
 
     Run r = run(args);

@@ -112,7 +112,8 @@ protected:
     static void SetUpTestSuite() {
         s_xvfb = findProgram("Xvfb");
         s_xdotool = findProgram("xdotool");
-        std::string const zenity = findProgram("zenity");
+        s_zenity = findProgram("zenity");
+        std::string const& zenity = s_zenity;
         if (s_xvfb.empty() || s_xdotool.empty() || zenity.empty()) {
             s_skip = std::string("needs Xvfb, zenity and xdotool in PATH; missing:") +
                      (s_xvfb.empty() ? " Xvfb" : "") + (zenity.empty() ? " zenity" : "") +
@@ -192,11 +193,36 @@ protected:
         shown.join();
     }
 
+    // The height of the window that dialog shows, named `name`; the window
+    // is then closed with Escape. -1 when no window appears.
+    int shownHeight(std::function<void()> dialog, std::string const& name) {
+        std::thread shown(dialog);
+        std::string window;
+        for (int i = 0; i < 300 && window.empty(); ++i) {
+            std::string out;
+            runProgram({s_xdotool, "search", "--onlyvisible", "--name", name}, &out);
+            window = out.substr(0, out.find('\n'));
+            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        int height = -1;
+        if (!window.empty()) {
+            std::string geometry;
+            runProgram({s_xdotool, "getwindowgeometry", "--shell", window}, &geometry);
+            std::size_t const at = geometry.find("HEIGHT=");
+            if (at != std::string::npos) height = std::atoi(geometry.c_str() + at + 7);
+            for (int i = 0; i < 50 && runProgram({s_xdotool, "windowfocus", "--sync", window}) != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            runProgram({s_xdotool, "key", "Escape"});
+        }
+        shown.join();
+        return height;
+    }
+
     static std::string title(std::string const& name) {
         return "-" + name + " 'a' \"b\" $(touch MARK) `touch MARK`";
     }
 
-    static inline std::string s_xvfb, s_xdotool, s_skip;
+    static inline std::string s_xvfb, s_xdotool, s_zenity, s_skip;
     static inline Child s_server;
     qvtest::TempDir m_dir;
     char m_cwd[4096] = {};
@@ -299,6 +325,46 @@ TEST_F(Zenity, InputBox) {
             },
             c.name, c.keys);
         EXPECT_EQ(result, c.result);
+    }
+}
+
+// A message text reaches the label as given: under --no-markup zenity shows a
+// backslash sequence as its characters, so a backslash and "n" add no line,
+// while the same text without --no-markup would. The entry's label unescapes,
+// and the text the layer doubled for it shows as given too. Each row's
+// control (zenity run directly on the raw text) shows the row can see the
+// difference.
+TEST_F(Zenity, BackslashSequencesShowAsTheirCharacters) {
+    std::string const lines = "1\\n2\\n3\\n4\\n5\\n6\\n7\\n8";
+    struct Case {
+        char const* name;
+        std::function<void(std::string const&, std::string const&)> box;
+        char const* kind;
+    } const cases[] = {
+        {"qv-zenity-msg",
+         [](std::string const& t, std::string const& m) {
+             os::infoBox(String(t.c_str()), String(m.c_str()));
+         },
+         "--info"},
+        {"qv-zenity-entry",
+         [](std::string const& t, std::string const& m) {
+             os::inputBox(String(t.c_str()), String(m.c_str()), String());
+         },
+         "--entry"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const t = title(c.name);
+        int const oneLine = shownHeight([&] { c.box(t, "1"); }, c.name);
+        int const sequences = shownHeight([&] { c.box(t, lines); }, c.name);
+        int const unescaped = shownHeight(
+            [&] {
+                runProgram({s_zenity, c.kind, "--title=" + t, "--text=" + lines});
+            },
+            c.name);
+        ASSERT_GT(oneLine, 0);
+        EXPECT_EQ(sequences, oneLine) << "a backslash sequence became a line break";
+        EXPECT_GT(unescaped, oneLine) << "the control shows no line breaks";
     }
 }
 
