@@ -24,19 +24,12 @@
 
 #include "qv/bufref.h"
 #include "qv/compress.h"
+#include "qv/config.h"
 #include "qv/math.h"
 #include "qv/refcounted.h"
 #include "qv/string.h"
 #include "qv/stringio.h"
 #include "qv/vector.h"
-
-#ifndef QV_PRINTF_LIKE
-#if defined(__GNUC__) || defined(__clang__)
-#define QV_PRINTF_LIKE(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
-#else
-#define QV_PRINTF_LIKE(fmtIndex, firstArg)
-#endif
-#endif
 
 namespace qv {
 

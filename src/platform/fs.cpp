@@ -306,18 +306,30 @@ bool moveFile(String const& src, String const& dst) {
     return ok;
 }
 
-StringVector listDirs(String const& dir) {
-    StringVector result;
-    if (!isDir(dir)) return result;
+namespace {
+
+// Calls fn(full) for every entry of the directory dir but "." and "..", full
+// being the entry's name joined to dir; nothing when dir is no directory.
+template <class F>
+void forEachEntry(String const& dir, F fn) {
+    if (!isDir(dir)) return;
     DIR* const d = ::opendir(dir.buf());
-    if (!d) return result;
+    if (!d) return;
     while (dirent const* e = ::readdir(d)) {
         char const* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        String const full = Path::join(dir, String(name));
-        if (isDir(full)) result.push_back(full);
+        fn(Path::join(dir, String(name)));
     }
     ::closedir(d);
+}
+
+} // namespace
+
+StringVector listDirs(String const& dir) {
+    StringVector result;
+    forEachEntry(dir, [&](String const& full) {
+        if (isDir(full)) result.push_back(full);
+    });
     return result;
 }
 
@@ -350,19 +362,12 @@ bool extMatches(String const& f, String const& ext) {
 
 StringVector listFiles(String const& dir, StringVector const& exts) {
     StringVector result;
-    if (!isDir(dir)) return result;
-    DIR* const d = ::opendir(dir.buf());
-    if (!d) return result;
-    while (dirent const* e = ::readdir(d)) {
-        char const* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        String const full = Path::join(dir, String(name));
-        if (isDir(full)) continue;
+    forEachEntry(dir, [&](String const& full) {
+        if (isDir(full)) return;
         String const ext = extOf(full);
         for (String const& f : exts)
             if (extMatches(f, ext)) result.push_back(full);
-    }
-    ::closedir(d);
+    });
     return result;
 }
 
