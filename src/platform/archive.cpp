@@ -312,17 +312,11 @@ public:
         if (target == Target::Refused) return false;
         ZipFile in(zip_fopen_index(m_za, i, 0));
         if (!in) return false;
+        bool const inPlace = target == Target::Absent;
         std::string path;
-        int fdv = -1;
-        if (target == Target::Absent) {
-            path = out.buf();
-            fdv = impl::retryEintr([&] {
-                return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            });
-        }
-        bool const inPlace = fdv >= 0;
-        if (!inPlace) fdv = createTemp(out, path);
-        Fd fd(fdv);
+        if (inPlace) path = out.buf();
+        // Exclusive: whatever appeared at out since the examination stays.
+        Fd fd(inPlace ? createNew(path) : createTemp(out, path));
         if (fd.get() < 0) return false;
         // The replacement keeps the replaced file's access bits, as an
         // overwrite in place would.
@@ -372,6 +366,13 @@ private:
         return ok ? Target::Existing : Target::Refused;
     }
 
+    // A new file at path, never through a link; 0666 and the umask give it
+    // the mode any new output gets.
+    static int createNew(std::string const& path) {
+        return impl::retryEintr(
+            [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
+    }
+
     // A new file in out's directory under a fresh name, created exclusively;
     // -1 when none can be made.
     static int createTemp(String const& out, std::string& name) {
@@ -386,10 +387,7 @@ private:
             char suffix[40];
             std::snprintf(suffix, sizeof suffix, ".qv-extract-%016llx.tmp", tag);
             name = dir + suffix;
-            // 0666 and the umask: the mode any new output gets.
-            int const fd = impl::retryEintr([&] {
-                return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            });
+            int const fd = createNew(name);
             if (fd >= 0) return fd;
             if (errno != EEXIST) return -1;
         }
