@@ -192,7 +192,10 @@ bool writeZip(String const& archive, StringVector const& files,
 // symbolic link, say), are not extracted; outputs that are symbolic links,
 // not regular files, or the archive itself are refused. Only stored and
 // deflated entries without encryption are supported; others are skipped with
-// a warning. Empty on failure; files extracted before a failure stay.
+// a warning. Each file is written beside its output and renamed over it once
+// complete, so an entry that fails leaves what was at its path (an earlier
+// entry of the same name included) as it was. Empty on failure; files
+// extracted before a failure stay.
 StringVector readZip(String const& archive, String const& outDir,
                      std::function<void(ZipProgress)> const& callback = {});
 

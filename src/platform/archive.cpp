@@ -4,9 +4,12 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -298,25 +301,46 @@ public:
         return Dir::Ready;
     }
 
+    // Extracts entry i. An existing output is replaced only once the whole
+    // entry was written (into a new file beside it, then renamed over it), so
+    // a failed entry leaves what was at out (an earlier entry of the same
+    // name, a user's file) as it was; a new output is written in place and
+    // removed again on failure.
     bool extractFile(zip_uint64_t i, String const& out, zip_stat_t const& st) {
         struct stat existing {};
-        if (::stat(out.buf(), &existing) == 0 && sameFile(existing, m_archiveStat)) return false;
+        Target const target = examine(out, existing);
+        if (target == Target::Refused) return false;
         ZipFile in(zip_fopen_index(m_za, i, 0));
         if (!in) return false;
-        Fd fd(impl::retryEintr([&] {
-            return ::open(out.buf(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-        }));
-        struct stat target {};
-        if (fd.get() < 0 || ::fstat(fd.get(), &target) != 0 || !S_ISREG(target.st_mode)) return false;
-        bool ok = target.st_size == 0 || impl::retryEintr([&] { return ::ftruncate(fd.get(), 0); }) == 0;
+        bool const inPlace = target == Target::Absent;
+        std::string path;
+        if (inPlace) path = out.buf();
+        // Exclusive: whatever appeared at out since the examination stays.
+        Fd fd(inPlace ? createNew(path) : createTemp(out, path));
+        if (fd.get() < 0) return false;
+        // The replacement keeps the replaced file's access bits, as an
+        // overwrite in place would.
+        if (target == Target::Existing) ::fchmod(fd.get(), existing.st_mode & 0777);
+        // Removes only the file this call created.
+        struct RemoveOnFailure {
+            std::string const& path;
+            bool armed = true;
+            ~RemoveOnFailure() {
+                if (armed) ::unlink(path.c_str());
+            }
+        } removeOnFailure{path};
         if (!m_buffer) m_buffer.reset(new char[kCopyBuffer]);
-        while (ok) {
+        bool ok = true;
+        for (;;) {
             zip_int64_t const n = zip_fread(in.get(), m_buffer.get(), kCopyBuffer);
             if (n <= 0) {
                 ok = n == 0;
                 break;
             }
-            ok = writeAll(fd.get(), m_buffer.get(), static_cast<std::size_t>(n));
+            if (!writeAll(fd.get(), m_buffer.get(), static_cast<std::size_t>(n))) {
+                ok = false;
+                break;
+            }
         }
         ok = zip_fclose(in.release()) == 0 && ok;
         if (ok && (st.valid & ZIP_STAT_MTIME)) {
@@ -324,11 +348,52 @@ public:
             ::futimens(fd.get(), times);
         }
         ok = fd.close() && ok;
-        if (!ok) ::unlink(out.buf());
-        return ok;
+        if (!ok || (!inPlace && ::rename(path.c_str(), out.buf()) != 0)) return false;
+        removeOnFailure.armed = false;
+        return true;
     }
 
 private:
+    enum class Target { Absent, Existing, Refused };
+
+    // What is at out (filling st): nothing, a regular file other than the
+    // archive that the process may write, or anything else (a link, pipe,
+    // device or directory), which is refused and never opened.
+    Target examine(String const& out, struct stat& st) const {
+        if (::lstat(out.buf(), &st) != 0) return errno == ENOENT ? Target::Absent : Target::Refused;
+        bool const ok = S_ISREG(st.st_mode) && !sameFile(st, m_archiveStat) &&
+                        ::faccessat(AT_FDCWD, out.buf(), W_OK, AT_EACCESS) == 0;
+        return ok ? Target::Existing : Target::Refused;
+    }
+
+    // A new file at path, never through a link; 0666 and the umask give it
+    // the mode any new output gets.
+    static int createNew(std::string const& path) {
+        return impl::retryEintr(
+            [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
+    }
+
+    // A new file in out's directory under a fresh name, created exclusively;
+    // -1 when none can be made.
+    static int createTemp(String const& out, std::string& name) {
+        static std::atomic<unsigned> s_counter{0};
+        int const slash = out.rfind('/');
+        std::string const dir(out.buf(), slash < 0 ? 0 : static_cast<std::size_t>(slash) + 1);
+        auto const seed = static_cast<unsigned long long>(::getpid()) << 32 ^
+                          static_cast<unsigned long long>(std::time(nullptr));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            unsigned long long const tag =
+                seed ^ (static_cast<unsigned long long>(s_counter.fetch_add(1)) * 0x9E3779B97F4A7C15ULL);
+            char suffix[40];
+            std::snprintf(suffix, sizeof suffix, ".qv-extract-%016llx.tmp", tag);
+            name = dir + suffix;
+            int const fd = createNew(name);
+            if (fd >= 0) return fd;
+            if (errno != EEXIST) return -1;
+        }
+        return -1;
+    }
+
     zip_t* m_za;
     struct stat m_archiveStat;
     std::string m_root;

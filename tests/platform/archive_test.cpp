@@ -674,31 +674,76 @@ TEST_F(ArchiveTest, NeverExtractsOntoTheArchive) {
 TEST_F(ArchiveTest, OverwritesExistingFiles) {
     {
         Builder z(at("a.zip"));
-        z.file("x.png", "new");
+        z.mtime(z.file("x.png", "new"), 1000000000);
         z.close();
     }
     put("o/x.png", "an older and much longer content");
+    ASSERT_EQ(::chmod(at("o/x.png").c_str(), 0751), 0);
     EXPECT_EQ(strings(qv::fs::readZip(at("a.zip"), at("o"), {})), std::vector<std::string>{at("o/x.png")});
     EXPECT_EQ(readBytes(at("o/x.png")), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(at("o/x.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u) << "the overwritten file keeps its access bits";
+    EXPECT_EQ(st.st_mtime, 1000000000);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.zip", "o", "o/x.png"}));
 }
 
-TEST_F(ArchiveTest, CorruptEntryIsRemovedAndNotListed) {
-    std::string const marker = "MARKER-" + std::string(64, 'q');
+// A stored entry whose data no longer matches its checksum.
+std::string const kMarker = "MARKER-" + std::string(64, 'q');
+void corrupt(std::string const& archive) {
+    std::string bytes = readBytes(archive);
+    std::size_t const pos = bytes.find(kMarker);
+    ASSERT_NE(pos, std::string::npos);
+    bytes[pos + 10] = 'Q';
+    writeBytes(archive, bytes);
+}
+
+TEST_F(ArchiveTest, CorruptEntryLeavesWhatWasAtItsPath) {
+    struct Row {
+        char const* name;
+        bool existing;
+    } const rows[] = {{"nothing there", false}, {"a user's file there", true}};
+    for (Row const& r : rows) {
+        fsys::remove_all(at("o"));
+        {
+            Builder z(at("a.zip"));
+            z.file("bad.txt", kMarker, ZIP_CM_STORE);
+            z.file("good.txt", "good", ZIP_CM_STORE);
+            z.close();
+        }
+        corrupt(at("a.zip"));
+        if (r.existing) put("o/bad.txt", "precious");
+        EXPECT_EQ(strings(qv::fs::readZip(at("a.zip"), at("o"), {})),
+                  std::vector<std::string>{at("o/good.txt")})
+            << r.name;
+        EXPECT_EQ(lines(),
+                  std::vector<Line>{error("Failed to extract file " + at("o/bad.txt") + " from archive.")});
+        if (r.existing) {
+            EXPECT_EQ(readBytes(at("o/bad.txt")), "precious");
+            EXPECT_EQ(listing(), (std::vector<std::string>{"a.zip", "o", "o/bad.txt", "o/good.txt"}));
+        } else {
+            EXPECT_EQ(listing(), (std::vector<std::string>{"a.zip", "o", "o/good.txt"}));
+        }
+    }
+}
+
+TEST_F(ArchiveTest, BrokenLaterDuplicateKeepsTheEarlierFile) {
     {
+        // libzip stores no two entries of one name: rename the second in place.
         Builder z(at("a.zip"));
-        z.file("bad.txt", marker, ZIP_CM_STORE);
-        z.file("good.txt", "good", ZIP_CM_STORE);
+        z.file("d.txt", "first", ZIP_CM_STORE);
+        z.file("e.txt", kMarker, ZIP_CM_STORE);
         z.close();
     }
     std::string bytes = readBytes(at("a.zip"));
-    std::size_t const pos = bytes.find(marker);
-    ASSERT_NE(pos, std::string::npos);
-    bytes[pos + 10] = 'Q';
+    for (std::size_t pos; (pos = bytes.find("e.txt")) != std::string::npos;) bytes[pos] = 'd';
     writeBytes(at("a.zip"), bytes);
-    EXPECT_EQ(strings(qv::fs::readZip(at("a.zip"), at("o"), {})), std::vector<std::string>{at("o/good.txt")});
+    corrupt(at("a.zip"));
+    EXPECT_EQ(strings(qv::fs::readZip(at("a.zip"), at("o"), {})), std::vector<std::string>{at("o/d.txt")});
     EXPECT_EQ(lines(),
-              std::vector<Line>{error("Failed to extract file " + at("o/bad.txt") + " from archive.")});
-    EXPECT_FALSE(fsys::exists(at("o/bad.txt")));
+              std::vector<Line>{error("Failed to extract file " + at("o/d.txt") + " from archive.")});
+    EXPECT_EQ(readBytes(at("o/d.txt")), "first");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.zip", "o", "o/d.txt"}));
 }
 
 TEST_F(ArchiveTest, ThrowingCallbackOnReadKeepsWhatWasExtracted) {
