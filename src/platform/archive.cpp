@@ -27,29 +27,6 @@ namespace {
 constexpr char kEmptyArchive[22] = {'P', 'K', 5, 6};
 constexpr std::size_t kCopyBuffer = 256 * 1024;
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) {
-            impl::ErrnoGuard keep;
-            ::close(m_fd);
-        }
-    }
-    Fd(Fd const&) = delete;
-    Fd& operator=(Fd const&) = delete;
-    int get() const { return m_fd; }
-    // Closes now and says whether close succeeded.
-    bool close() {
-        int const fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 // Owns an open archive; discarding it writes nothing and leaves no temporary
 // file, also when a callback throws.
 class Archive {
@@ -96,7 +73,7 @@ bool writeAll(int fd, char const* data, std::size_t n) {
 
 // Writes the empty archive's end record over the path.
 bool writeEmptyArchive(String const& archive) {
-    Fd fd(
+    impl::Fd fd(
         impl::retryEintr([&] { return ::open(archive.buf(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC); }));
     if (fd.get() < 0 || !writeAll(fd.get(), kEmptyArchive, sizeof kEmptyArchive)) {
         logError("Failed to finalize archive: %s", archive.buf());
@@ -121,7 +98,7 @@ bool canCreate(String const& archive, struct stat& st, bool& created) {
     } else if (errno == EEXIST) {
         fd = impl::retryEintr([&] { return ::open(archive.buf(), flags); });
     }
-    Fd guard(fd);
+    impl::Fd guard(fd);
     if (fd < 0 || ::fstat(fd, &st) != 0) return false;
     // libzip replaces the path by renaming a new file over it: never a device
     // or a pipe.
@@ -131,7 +108,7 @@ bool canCreate(String const& archive, struct stat& st, bool& created) {
 // Opens the input as libzip will read it at close, without blocking on a pipe
 // or a device; true for a regular file.
 bool canRead(String const& path, struct stat& st) {
-    Fd fd(impl::retryEintr([&] { return ::open(path.buf(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    impl::Fd fd(impl::retryEintr([&] { return ::open(path.buf(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
     return fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -316,7 +293,7 @@ public:
         std::string path;
         if (inPlace) path = out.buf();
         // Exclusive: whatever appeared at out since the examination stays.
-        Fd fd(inPlace ? createNew(path) : createTemp(out, path));
+        impl::Fd fd(inPlace ? createNew(path) : createTemp(out, path));
         if (fd.get() < 0) return false;
         // The replacement keeps the replaced file's access bits, as an
         // overwrite in place would.

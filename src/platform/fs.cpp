@@ -231,26 +231,6 @@ bool isRegularForReading(int fd) {
     return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(Fd const&) = delete;
-    Fd& operator=(Fd const&) = delete;
-    int get() const { return m_fd; }
-    // Closes now and reports whether the close succeeded.
-    bool close() {
-        int const fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 } // namespace
 
 bool copyFile(String const& src, String const& dst) {
@@ -266,10 +246,10 @@ bool copyFile(String const& src, String const& dst) {
     // A FIFO or a device counts as a file too, but copying one would block or
     // never end: only a regular file is read. O_NONBLOCK keeps the open of a
     // FIFO from waiting for a writer; the reads are blocking again.
-    Fd in(impl::retryEintr([&] { return ::open(src.buf(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+    impl::Fd in(impl::retryEintr([&] { return ::open(src.buf(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
     if (in.get() < 0 || !isRegularForReading(in.get())) return false;
     String temp;
-    Fd out(createTemp(dst, temp));
+    impl::Fd out(createTemp(dst, temp));
     if (out.get() < 0) return false;
     bool const copied = copyAll(in.get(), out.get());
     if (!out.close() || !copied) {

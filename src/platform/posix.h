@@ -3,6 +3,8 @@
 // current-error record.
 #pragma once
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -44,6 +46,31 @@ public:
 
 private:
     int m_saved;
+};
+
+// Owns a file descriptor and closes it on scope exit, keeping errno, so a
+// failure's errno survives the clean-up. close() closes early and says whether
+// the close succeeded (a failed close can mean lost data).
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) {
+            ErrnoGuard keep;
+            ::close(m_fd);
+        }
+    }
+    Fd(Fd const&) = delete;
+    Fd& operator=(Fd const&) = delete;
+    int get() const { return m_fd; }
+    bool close() {
+        int const fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
 };
 
 } // namespace qv::impl
