@@ -37,7 +37,8 @@ bool isLoadable(String const& file) {
 // One bracketed load; the record afterwards is its outcome.
 void* load(String const& file) {
     return impl::recordCall(
-        dlOpenCaller(), [&] { return ::dlopen(file.buf(), kLoadFlags); }, [](void* h) { return h != nullptr; });
+        dlOpenCaller(), [&] { return ::dlopen(file.buf(), kLoadFlags); },
+        [](void* h) { return h != nullptr; });
 }
 
 } // namespace

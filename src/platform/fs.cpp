@@ -155,8 +155,8 @@ bool rmDir(String const& path) {
     // The path as given, not its canonical form: a link to a directory must
     // not remove its target.
     String const target = p.normalized();
-    int const r =
-        impl::recordCall("rmDir", [&] { return ::rmdir(target.buf()); }, [](int rc) { return rc == 0; });
+    int const r = impl::recordCall(
+        "rmDir", [&] { return ::rmdir(target.buf()); }, [](int rc) { return rc == 0; });
     if (r != 0) {
         logError("Failed to remove dir: %s [err: %s].", target.buf(), os::currentErrorMessage().buf());
         return false;

@@ -120,7 +120,10 @@ long long execV(String const& path, StringVector const& args, bool wait, StringV
     pid_t pid = 0;
     int const rc = impl::recordCall(
         impl::execVCaller(),
-        [&] { return ::posix_spawn(&pid, path.buf(), nullptr, useAttr ? &attr : nullptr, argv.data(), envp.data()); },
+        [&] {
+            return ::posix_spawn(&pid, path.buf(), nullptr, useAttr ? &attr : nullptr, argv.data(),
+                                 envp.data());
+        },
         [](int r) { return r == 0; });
     if (useAttr) ::posix_spawnattr_destroy(&attr);
 
