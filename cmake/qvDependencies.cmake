@@ -7,9 +7,11 @@
 # Threads: the log and the current-error record (mutexes, thread_local state).
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
-# zlib: the codecs in src/text/compress.cpp.
+# zlib: the codecs in src/text/compress.cpp and the typed data files'
+# compressed blocks (src/files/file_buffers.cpp).
 find_package(ZLIB REQUIRED)
-# fmt: integer and floating-point texts (string_format.cpp, stringio.cpp).
+# fmt: integer and floating-point texts (string_format.cpp, stringio.cpp) and
+# the number texts of the typed data files (file.cpp, file_buffers.cpp).
 find_package(fmt REQUIRED)
 # fast_float: locale-free number parsing (src/text/dtoa.h). Header-only and
 # included by no public header, so it is a build-time need only: consumers of
@@ -23,7 +25,7 @@ find_package(PkgConfig REQUIRED)
 # pkg_check_modules variables are left alone.
 #   libutf8proc  code-point case and normalisation (string.cpp, unicode.cpp)
 #   libxxhash    String and StringVector hashes (hash.cpp)
-#   libzip       the archives module
+#   libzip       the archives module (src/platform/archive.cpp)
 set(QV_PKG_MODULES QV_UTF8PROC=libutf8proc QV_XXHASH=libxxhash QV_LIBZIP=libzip)
 set(QV_PKG_MODULE_NAMES "")
 foreach(entry IN LISTS QV_PKG_MODULES)
@@ -34,4 +36,5 @@ foreach(entry IN LISTS QV_PKG_MODULES)
   list(APPEND QV_PKG_MODULE_NAMES ${module})
 endforeach()
 
-# ${CMAKE_DL_LIBS}, linked beside these: dlerror in the current-error record.
+# ${CMAKE_DL_LIBS}, linked beside these: dlerror in the current-error record
+# and the loader module (dynlib.cpp).

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include "platform/posix.h"
 #include "qv/current_error.h"
 #include "qv/path.h"
 
@@ -35,10 +36,9 @@ bool isLoadable(String const& file) {
 
 // One bracketed load; the record afterwards is its outcome.
 void* load(String const& file) {
-    clearCurrentError();
-    void* const handle = ::dlopen(file.buf(), kLoadFlags);
-    captureCurrentError(dlOpenCaller(), handle != nullptr);
-    return handle;
+    return impl::recordCall(
+        dlOpenCaller(), [&] { return ::dlopen(file.buf(), kLoadFlags); },
+        [](void* h) { return h != nullptr; });
 }
 
 } // namespace
@@ -94,18 +94,16 @@ void* dlOpen(String const& name, StringVector const& searchDirs) {
 
 bool dlClose(void* handle) {
     if (handle == nullptr || handle == RTLD_DEFAULT) return true;
-    clearCurrentError();
-    int const r = ::dlclose(handle);
-    captureCurrentError(dlCloseCaller(), r == 0);
+    int const r = impl::recordCall(
+        dlCloseCaller(), [&] { return ::dlclose(handle); }, [](int rc) { return rc == 0; });
     return r == 0;
 }
 
 void* dlSym(String const& name, void* handle) {
     ::dlerror(); // a pending loader error is not this lookup's
-    clearCurrentError();
-    void* const symbol = ::dlsym(handle != nullptr ? handle : RTLD_DEFAULT, name.buf());
-    captureCurrentError(dlSymCaller(), symbol != nullptr);
-    return symbol;
+    return impl::recordCall(
+        dlSymCaller(), [&] { return ::dlsym(handle != nullptr ? handle : RTLD_DEFAULT, name.buf()); },
+        [](void* s) { return s != nullptr; });
 }
 
 } // namespace qv::os

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/env_impl.h"
+#include "platform/posix.h"
 #include "qv/current_error.h"
 #include "qv/log.h"
 
@@ -92,9 +93,10 @@ long long setEnv(String const& name, String const& value, bool overwrite) {
     String const current = getEnv(name);
     if (!overwrite && !current.isEmpty()) return 0;
     std::lock_guard<std::mutex> lock(impl::envMutex());
-    clearCurrentError();
-    int const r = value.isEmpty() ? ::unsetenv(name.buf()) : ::setenv(name.buf(), value.buf(), 1);
-    captureCurrentError(impl::setEnvCaller(), r == 0);
+    int const r = impl::recordCall(
+        impl::setEnvCaller(),
+        [&] { return value.isEmpty() ? ::unsetenv(name.buf()) : ::setenv(name.buf(), value.buf(), 1); },
+        [](int rc) { return rc == 0; });
     return r;
 }
 

@@ -111,9 +111,8 @@ bool examinedIsDir(String const& path) {
     String const n = needsNormalizing(path) ? Path::normalize(path) : path;
     if (n.isEmpty()) return false;
     struct stat st;
-    os::clearCurrentError();
-    int const r = ::stat(n.buf(), &st);
-    os::captureCurrentError("Path", r != -1);
+    int const r = impl::recordCall(
+        "Path", [&] { return ::stat(n.buf(), &st); }, [](int rc) { return rc != -1; });
     return r != -1 && (st.st_mode & kDirBit) != 0;
 }
 
@@ -133,9 +132,8 @@ bool mkDir(String const& path) {
     for (String const& c : parts) {
         cur = cur + c;
         if (!examinedIsDir(cur)) {
-            os::clearCurrentError();
-            int const r = ::mkdir(cur.buf(), 0777);
-            os::captureCurrentError("mkDir", r == 0);
+            int const r = impl::recordCall(
+                "mkDir", [&] { return ::mkdir(cur.buf(), 0777); }, [](int rc) { return rc == 0; });
             if (r != 0) {
                 logError("Failed to create dir: %s [err: %s].", cur.buf(), os::currentErrorMessage().buf());
                 return false;
@@ -157,9 +155,8 @@ bool rmDir(String const& path) {
     // The path as given, not its canonical form: a link to a directory must
     // not remove its target.
     String const target = p.normalized();
-    os::clearCurrentError();
-    int const r = ::rmdir(target.buf());
-    os::captureCurrentError("rmDir", r == 0);
+    int const r = impl::recordCall(
+        "rmDir", [&] { return ::rmdir(target.buf()); }, [](int rc) { return rc == 0; });
     if (r != 0) {
         logError("Failed to remove dir: %s [err: %s].", target.buf(), os::currentErrorMessage().buf());
         return false;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/posix.h"
 #include "platform/process_impl.h"
 #include "qv/current_error.h"
 #include "qv/log.h"
@@ -36,10 +37,15 @@ bool processTranslated() {
 bool nativeSpawnAttr(posix_spawnattr_t& attr) {
     // These return their error number and need not set errno: put it there so
     // the record and the warning name the failure.
-    os::clearCurrentError();
-    int rc = ::posix_spawnattr_init(&attr);
-    if (rc != 0) errno = rc;
-    os::captureCurrentError(qv::String("execV"), rc == 0);
+    auto const ok = [](int rc) { return rc == 0; };
+    int rc = recordCall(
+        qv::String("execV"),
+        [&] {
+            int const r = ::posix_spawnattr_init(&attr);
+            if (r != 0) errno = r;
+            return r;
+        },
+        ok);
     if (rc != 0) {
         logWarning("Failed to initialize posix spawn attr for native Apple Silicon execution: %s",
                    os::currentErrorMessage().buf());
@@ -47,10 +53,14 @@ bool nativeSpawnAttr(posix_spawnattr_t& attr) {
     }
     cpu_type_t prefs[2] = {CPU_TYPE_ARM64, CPU_TYPE_ANY};
     std::size_t set = 0;
-    os::clearCurrentError();
-    rc = ::posix_spawnattr_setbinpref_np(&attr, 2, prefs, &set);
-    if (rc != 0) errno = rc;
-    os::captureCurrentError(qv::String("execV"), rc == 0);
+    rc = recordCall(
+        qv::String("execV"),
+        [&] {
+            int const r = ::posix_spawnattr_setbinpref_np(&attr, 2, prefs, &set);
+            if (r != 0) errno = r;
+            return r;
+        },
+        ok);
     if (rc != 0) {
         ::posix_spawnattr_destroy(&attr);
         logWarning("Failed to set posix preference for native Apple Silicon execution: %s",

@@ -118,10 +118,13 @@ long long execV(String const& path, StringVector const& args, bool wait, StringV
     // The path is used as given: posix_spawn, not posix_spawnp, so no search
     // of PATH.
     pid_t pid = 0;
-    clearCurrentError();
-    int const rc =
-        ::posix_spawn(&pid, path.buf(), nullptr, useAttr ? &attr : nullptr, argv.data(), envp.data());
-    captureCurrentError(impl::execVCaller(), rc == 0);
+    int const rc = impl::recordCall(
+        impl::execVCaller(),
+        [&] {
+            return ::posix_spawn(&pid, path.buf(), nullptr, useAttr ? &attr : nullptr, argv.data(),
+                                 envp.data());
+        },
+        [](int r) { return r == 0; });
     if (useAttr) ::posix_spawnattr_destroy(&attr);
 
     if (rc != 0) {
@@ -135,18 +138,20 @@ long long execV(String const& path, StringVector const& args, bool wait, StringV
         impl::trackChild(pid);
         return 0;
     }
-    for (;;) {
-        clearCurrentError();
-        int status = 0;
-        pid_t const r = ::waitpid(pid, &status, 0);
-        int const e = errno; // the capture allocates and locks
-        captureCurrentError(impl::execVCaller(), r == pid);
-        if (r == pid) return 0;
-        if (r == -1 && e == ECHILD) return 0;
-        if (r == -1 && e == EINTR) continue;
-        logError("waitpid error for process %d: %s", static_cast<int>(pid), currentErrorMessage().buf());
-        return -1;
-    }
+    int status = 0;
+    int e = 0;
+    pid_t const r = impl::recordCall(
+        impl::execVCaller(),
+        [&] {
+            pid_t const w = impl::retryEintr([&] { return ::waitpid(pid, &status, 0); });
+            e = errno; // the capture allocates and locks
+            return w;
+        },
+        [&](pid_t w) { return w == pid; });
+    if (r == pid) return 0;
+    if (r == -1 && e == ECHILD) return 0;
+    logError("waitpid error for process %d: %s", static_cast<int>(pid), currentErrorMessage().buf());
+    return -1;
 }
 
 bool runningOnRosetta() { return impl::processTranslated(); }

@@ -186,7 +186,7 @@ SortKey makeKey(Split const& split, std::size_t index) {
         std::uint64_t mapped = 0;
         if (i < t.n) {
             mapped = static_cast<unsigned char>(fold(t.p[i])) ^ 0x80u;
-            if (t.p[i] >= 'A' && t.p[i] <= 'Z') k.upper = static_cast<std::uint16_t>(k.upper | (1u << i));
+            if (impl::ascii::isUpper(static_cast<char>(t.p[i]))) k.upper = static_cast<std::uint16_t>(k.upper | (1u << i));
         }
         std::uint64_t& w = k.prefix[i / 8];
         w = (w << 8) | mapped;

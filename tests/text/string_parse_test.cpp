@@ -193,6 +193,8 @@ TEST(DtoaStrtod, HexOutOfRange) {
     std::string const zeros(600, '0');
     std::string const texts[] = {
         "0x1p99999", "0x1p-99999", "-0x1p99999", "0x1p99999999999999999999", "0x1p-99999999999999999999",
+        // 19 nines: a 64-bit exponent that wrapped would turn negative.
+        "0x1p9999999999999999999", "0x1p-9999999999999999999",
         "0x1" + zeros + "p-1000",  // many digits before the point lift a negative exponent
         "0x" + zeros + "1p-1080",  // leading zeros add nothing
         "0x0." + zeros + "1p1000", // zeros after the point lower a positive exponent

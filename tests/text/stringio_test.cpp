@@ -25,6 +25,14 @@ std::string str(StringIO const& s) {
     return std::string(s.buf(), std::strlen(s.buf()));
 }
 
+// The compressed byte-array text of n bytes, its zlib stream made by
+// qv::compress: another zlib's bytes for the same data are as good.
+std::string compressedText(unsigned char const* data, unsigned long n) {
+    qv::ds::Vector<unsigned char> const hex = qv::compress(data, n, true);
+    return ".1." + std::to_string(n) + "." + std::to_string(hex.size()) + "." +
+           std::string(hex.begin(), hex.end());
+}
+
 TEST(StringIO, EmptyByDefault) {
     StringIO const s;
     EXPECT_EQ(s.len(), 0u);
@@ -432,12 +440,12 @@ TEST(StringIORender, EdgeCaseTable) {
         char const* name;
         BufRef view;
         bool compress;
-        char const* text;
+        std::string text;
     };
     Row const rows[] = {
         {"Int32", viewOf(ints, BufRef::Int32, 3), true, "1 -2 3"},
         {"Vec2f", viewOf(vec2, BufRef::Vec2f, 2), true, "0.5 1 2 3.25"},
-        {"Byte compressed", viewOf(abc, BufRef::Byte, 3), true, ".1.3.22.789c4b4c4a0600024d0127"},
+        {"Byte compressed", viewOf(abc, BufRef::Byte, 3), true, compressedText(abc, 3)},
         {"Byte plain", viewOf(abc, BufRef::Byte, 3), false, "97 98 99"},
         {"Bool plain", viewOf(bools, BufRef::Bool, 2), false, "true false"},
         {"Ptr", viewOf(ptrs, BufRef::Ptr, 3), true, "  "},
@@ -453,7 +461,7 @@ TEST(StringIORender, EdgeCaseTable) {
     // operator<< renders compressed and appends.
     StringIO s("x=");
     s << viewOf(abc, BufRef::Byte, 3);
-    EXPECT_EQ(str(s), "x=.1.3.22.789c4b4c4a0600024d0127");
+    EXPECT_EQ(str(s), "x=" + compressedText(abc, 3));
 }
 
 // One view per component type family, each element's components read at
@@ -522,7 +530,8 @@ TEST(StringIORender, StridedOffsetAndMisalignedViews) {
     // Strided bytes are gathered before compression: every other byte of
     // "aXbXcX" compresses as "abc".
     unsigned char const spaced[] = {'a', 'X', 'b', 'X', 'c', 'X'};
-    EXPECT_EQ(str(StringIO(viewOf(spaced, BufRef::Byte, 3, 2), true)), ".1.3.22.789c4b4c4a0600024d0127");
+    unsigned char const abc[] = {'a', 'b', 'c'};
+    EXPECT_EQ(str(StringIO(viewOf(spaced, BufRef::Byte, 3, 2), true)), compressedText(abc, 3));
     EXPECT_EQ(str(StringIO(viewOf(spaced, BufRef::Byte, 3, 2, 1), false)), "88 88 88");
 
     // Rgba8 elements spaced 8 bytes apart: only each element's 4 bytes count.
