@@ -110,9 +110,19 @@ protected:
         qv::impl::setDialogProgram(m_fake.c_str());
         qv::impl::setOpenerProgram(m_fake.c_str());
         qv::os::infoBox("t", "m");
+        qv::os::errorBox("t", "m");
         EXPECT_FALSE(qv::os::yesNoBox("t", "m", true));
+        bool cancelled = false;
+        EXPECT_FALSE(qv::os::questionBox("t", "m", qv::os::DialogType::YesNoCancel, true, &cancelled));
         EXPECT_TRUE(qv::os::inputBox("t", "m", "d").isEmpty());
+        qv::math::RgbT<double> const colour{{0.25, 0.5, 0.75}};
+        qv::math::RgbT<double> const chosen = qv::os::chooseColor("t", colour);
+        EXPECT_TRUE(chosen[0] == colour[0] && chosen[1] == colour[1] && chosen[2] == colour[2]);
         EXPECT_TRUE(qv::fs::browseFile("t", d.c_str(), "Images", {"png"}).isEmpty());
+        qv::StringVector const files = qv::fs::browseFiles("t", d.c_str(), "Images", {"png"});
+        EXPECT_TRUE(files.size() == 1 && files[0].isEmpty()); // a cancel
+        EXPECT_TRUE(qv::fs::saveFile("t", (d + "/out.png").c_str(), "Images", {"png"}).isEmpty());
+        EXPECT_TRUE(qv::fs::browseDir("t", d.c_str()).isEmpty());
     }
 
     std::string m_dir;
