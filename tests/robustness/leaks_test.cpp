@@ -52,6 +52,8 @@ protected:
         ASSERT_EQ(::chmod(m_fake.c_str(), 0755), 0);
         spit(m_dir + "/file", "a file in the way");
         spit(m_dir + "/not-a-zip.zip", std::string(100, 'x'));
+        // An input that is no regular file, private to the test.
+        ASSERT_EQ(::mkfifo((m_dir + "/pipe").c_str(), 0600), 0);
     }
     void TearDown() override {
         qv::impl::setDialogProgram("");
@@ -82,7 +84,7 @@ protected:
         EXPECT_TRUE(qv::fs::readZip((d + "/missing.zip").c_str(), (d + "/o").c_str()).empty());
         EXPECT_TRUE(qv::fs::readZip((d + "/not-a-zip.zip").c_str(), (d + "/o").c_str()).empty());
         EXPECT_FALSE(qv::fs::writeZip((inFile + ".zip").c_str(), {(d + "/file").c_str()}));
-        EXPECT_FALSE(qv::fs::writeZip((d + "/w.zip").c_str(), {(d + "/missing").c_str(), "/dev/null"}));
+        EXPECT_FALSE(qv::fs::writeZip((d + "/w.zip").c_str(), {(d + "/missing").c_str(), (d + "/pipe").c_str()}));
         // Directories and files.
         EXPECT_FALSE(qv::fs::mkDir((inFile + "/x").c_str()));
         EXPECT_FALSE(qv::fs::rmDir((d + "/file").c_str()));
