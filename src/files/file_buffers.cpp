@@ -157,6 +157,9 @@ bool File::readLengthPrefixes(unsigned long long& uncompressed, unsigned long lo
             if (n == sizeof text) return false;
             text[n++] = c;
         }
+        // An empty field is refused here: a String of length 0 would be the
+        // text up to a NUL that the buffer does not hold.
+        if (n == 0) return false;
         qv::String const digits(text, n);
         return !digits.isEmpty() && qv::String::parse(digits, v, qv::String::Radix::Dec);
     };
