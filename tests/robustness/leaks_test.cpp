@@ -84,7 +84,8 @@ protected:
         EXPECT_TRUE(qv::fs::readZip((d + "/missing.zip").c_str(), (d + "/o").c_str()).empty());
         EXPECT_TRUE(qv::fs::readZip((d + "/not-a-zip.zip").c_str(), (d + "/o").c_str()).empty());
         EXPECT_FALSE(qv::fs::writeZip((inFile + ".zip").c_str(), {(d + "/file").c_str()}));
-        EXPECT_FALSE(qv::fs::writeZip((d + "/w.zip").c_str(), {(d + "/missing").c_str(), (d + "/pipe").c_str()}));
+        EXPECT_FALSE(
+            qv::fs::writeZip((d + "/w.zip").c_str(), {(d + "/missing").c_str(), (d + "/pipe").c_str()}));
         // Directories and files.
         EXPECT_FALSE(qv::fs::mkDir((inFile + "/x").c_str()));
         EXPECT_FALSE(qv::fs::rmDir((d + "/file").c_str()));
