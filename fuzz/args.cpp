@@ -9,8 +9,9 @@
 // Invariants:
 // - argv()[argc()] is null, for both constructors;
 // - rawArguments() is sArgs() joined by " ";
-// - the help text opens with its title line and holds the caller's texts byte
-//   for byte, "%" included; the report's lines hold the arguments' bytes;
+// - the help text opens with its title line and holds the caller's texts and
+//   each definition's long name and description byte for byte, "%" included;
+//   the report's lines hold the arguments' bytes;
 // - every argument unknown() lists appears in the error line of report().
 #include <array>
 #include <cstdint>
@@ -42,7 +43,33 @@ std::string joined(qv::StringVector const& v, char const* sep) {
     return out;
 }
 
-void checkArgs(qv::Args const& a, std::vector<std::string> const& help) {
+// The caller's definitions that the help lists: add() replaces the first
+// definition, built-ins included, with the same long name, or else the same
+// short name, in its place.
+std::vector<std::array<std::string, 4>> liveDefinitions(std::vector<std::array<std::string, 4>> const& defs) {
+    std::vector<std::pair<std::array<std::string, 4>, bool>> all = {{{"v", "version", "", ""}, false},
+                                                                    {{"h", "help", "", ""}, false},
+                                                                    {{"i", "input", "", ""}, false},
+                                                                    {{"o", "output", "", ""}, false}};
+    for (auto const& d : defs) {
+        bool replaced = false;
+        for (auto& e : all) {
+            if (e.first[1] == d[1] || e.first[0] == d[0]) {
+                e = {d, true};
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) all.emplace_back(d, true);
+    }
+    std::vector<std::array<std::string, 4>> out;
+    for (auto const& e : all)
+        if (e.second) out.push_back(e.first);
+    return out;
+}
+
+void checkArgs(qv::Args const& a, std::vector<std::string> const& help,
+               std::vector<std::array<std::string, 4>> const& defs) {
     FUZZ_CHECK(a.argc() >= 0);
     FUZZ_CHECK(a.argv()[a.argc()] == nullptr);
     FUZZ_CHECK(static_cast<size_t>(a.argc()) == a.sArgs().size());
@@ -73,6 +100,11 @@ void checkArgs(qv::Args const& a, std::vector<std::string> const& help) {
     FUZZ_CHECK(t.find(help[1]) != std::string::npos);
     FUZZ_CHECK(t.find(help[3]) != std::string::npos);
     FUZZ_CHECK(t.find(help[4]) != std::string::npos);
+    // Each definition's block: its long name and its description as given.
+    for (auto const& d : liveDefinitions(defs)) {
+        FUZZ_CHECK(t.find("\n    " + d[1] + "\n") != std::string::npos);
+        FUZZ_CHECK(t.find("NOTES: " + d[3] + "\n") != std::string::npos);
+    }
 
     qv::StringVector const unknown = a.unknown();
     FUZZ_CHECK(a.ok() == (unknown.size() == 0));
@@ -139,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         fromList.add(d[0].c_str(), d[1].c_str(), d[2].c_str(), d[3].c_str());
         fromArgv.add(d[0].c_str(), d[1].c_str(), d[2].c_str(), d[3].c_str());
     }
-    checkArgs(fromList, help);
-    checkArgs(fromArgv, help);
+    checkArgs(fromList, help, defs);
+    checkArgs(fromArgv, help, defs);
     // The argc/argv form copies: the caller's texts stay as they were.
     FUZZ_CHECK(raw == before);
     return 0;

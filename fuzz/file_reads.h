@@ -50,7 +50,15 @@ inline bool isFailureText(std::string const& e) {
         "Invalid typeElemType: %",
         "Seek failed, returning zero.",
         "Tell failed.",
-        "read(%",
+        "read(Vec2&) not supported in text mode.",
+        "read(Vec3&) not supported in text mode.",
+        "read(Vec4&) not supported in text mode.",
+        "read(Pos2&) not supported in text mode.",
+        "read(Pos3&) not supported in text mode.",
+        "read(Quat&) not supported in text mode.",
+        "read(Rgba&) not supported in text mode.",
+        "read(Mat3&) not supported in text mode.",
+        "read(Mat4&) not supported in text mode.",
         "read() is not supported in binary mode.",
         "BufRef 'count' is zero.",
         "BufRef 'ptr' is null.",
@@ -113,7 +121,13 @@ inline void readView(qv::File& f, std::int32_t type, std::uint64_t count, std::u
         FUZZ_CHECK(isFailureText(f.error().buf()));
         return;
     }
-    std::unique_ptr<unsigned char[]> dest(new unsigned char[layout.spanBytes]());
+    // The destination ends with the last element's last byte, so the sanitizer
+    // sees a write past it; the bytes inside it that no element covers (the
+    // offset before the first element, the gaps of a wide stride) hold a mark
+    // that the read must leave.
+    constexpr unsigned char kMark = 0xA5;
+    std::unique_ptr<unsigned char[]> dest(new unsigned char[layout.spanBytes]);
+    std::memset(dest.get(), kMark, layout.spanBytes);
     qv::BufRef b = probe;
     // The view's ptr points offset bytes before the first element.
     b.ptr = dest.get();
@@ -121,6 +135,14 @@ inline void readView(qv::File& f, std::int32_t type, std::uint64_t count, std::u
     checkRead(f, f.read(b), f.format() == qv::File::Format::Text);
     FUZZ_CHECK(b.ptr == before.ptr && b.type == before.type && b.count == before.count &&
                b.stride == before.stride && b.offset == before.offset);
+    for (std::uint64_t i = 0; i < offset; ++i) FUZZ_CHECK(dest[i] == kMark);
+    if (layout.stride > layout.typeSize) {
+        for (std::uint64_t e = 0; e + 1 < count; ++e) {
+            std::uint64_t const gap = offset + e * layout.stride + layout.typeSize;
+            for (std::uint64_t i = gap; i < offset + (e + 1) * layout.stride; ++i)
+                FUZZ_CHECK(dest[i] == kMark);
+        }
+    }
 }
 
 inline void runFileReads(std::uint8_t const* data, std::size_t size, qv::File::Format format) {
@@ -164,7 +186,7 @@ inline void runFileReads(std::uint8_t const* data, std::size_t size, qv::File::F
     for (unsigned i = 0; i < ops; ++i) {
         Op const& op = program[i];
         qv::Compression const c = op.compression & 1 ? qv::Compression::Zlib : qv::Compression::None;
-        switch (op.kind % 24) {
+        switch (op.kind % 30) {
         case 0: readValue<qv::String>(f); break;
         case 1: readValue<char>(f); break;
         case 2: readValue<bool>(f); break;
@@ -198,10 +220,16 @@ inline void runFileReads(std::uint8_t const* data, std::size_t size, qv::File::F
         }
         case 21: (void)f.seek(static_cast<long long>(op.count) - 8); break;
         case 22: (void)f.skip(static_cast<std::int8_t>(op.stride)); break;
-        default:
+        case 23:
             (void)f.peek();
             (void)f.flush();
             break;
+        case 24: readValue<signed char>(f); break;
+        case 25: readValue<unsigned char>(f); break;
+        case 26: readValue<unsigned short>(f); break;
+        case 27: readValue<unsigned int>(f); break;
+        case 28: readValue<long>(f); break;
+        default: readValue<unsigned long long>(f); break;
         }
         (void)f.pos();
         (void)f.eof();

@@ -284,6 +284,7 @@ def file_binary_seeds():
         "string": file_program([file_op(0)], struct.pack("<Q", 5) + b"hello"),
         "string-lying-length": file_program([file_op(0)], struct.pack("<Q", 1 << 62) + b"x"),
         "scalars": file_program([file_op(k) for k in range(1, 9)], bytes(range(64))),
+        "scalars-other-widths": file_program([file_op(k) for k in range(24, 30)], bytes(range(64))),
         "math": file_program([file_op(k) for k in (9, 12, 16, 17)], struct.pack("<32d", *range(32))),
         "view-rgba8": file_program([file_op(19, 50, 256, 0, 0, 1)], binary_block(rgba)),
         "view-vec3f": file_program([file_op(19, 17, 4)], struct.pack("<12f", *range(12))),
@@ -309,6 +310,8 @@ def file_text_seeds():
         "block-lying-u": file_program([file_op(20, 0, 0, 0, 0, 1)], text_block(b"x" * 10, claimed_u=1 << 40)),
         "block-odd-d": file_program([file_op(20, 0, 0, 0, 0, 1)], text_block(b"x" * 10, claimed_d=7)),
         "math-text": file_program([file_op(9), file_op(15)], b"1 2 3 4"),
+        "scalars-other-widths": file_program([file_op(k) for k in range(24, 30)], b"-1 255 65535 7 -9 18446744073709551615"),
+        "view-strided": file_program([file_op(19, 5, 3, 12, 4)], b"1 2 3"),
         "peek-end": file_program([file_op(23), file_op(21, 0, 20), file_op(23)], b"ab"),
     }
 

@@ -7,9 +7,11 @@
 // - changing the list components() returned changes no later query;
 // - examining a path only reads: the scratch directory (a file, a directory, a
 //   symbolic-link loop and a dangling link) is the same afterwards.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -76,14 +78,27 @@ void checkComponentsIndependent(qv::Path const& p) {
     FUZZ_CHECK(describe(copy) == before);
 }
 
-// What the scratch directory holds, by name and kind; examinations never change it.
+// What the scratch directory holds, every entry by name, kind and size, and
+// what the directory d holds; examinations never change it.
 std::string scratchListing() {
     std::string out;
-    for (char const* name : {"f", "d", "loop1", "loop2", "dangle"}) {
-        struct stat st;
-        out += name;
-        out += ::lstat(name, &st) == 0 ? std::to_string(st.st_mode) + ":" + std::to_string(st.st_size) : "-";
-        out += ';';
+    for (char const* dir : {".", "d"}) {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(dir)) {
+            while (dirent* e = ::readdir(d))
+                if (std::string(e->d_name) != "..") names.push_back(e->d_name);
+            ::closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        for (std::string const& name : names) {
+            struct stat st;
+            std::string const p = std::string(dir) + "/" + name;
+            out += p;
+            out += ::lstat(p.c_str(), &st) == 0
+                       ? std::to_string(st.st_mode) + ":" + std::to_string(st.st_size)
+                       : "-";
+            out += ';';
+        }
     }
     return out;
 }

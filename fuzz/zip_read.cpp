@@ -9,7 +9,8 @@
 // the sibling directory S; A/keep holds known bytes.
 //
 // Invariants:
-// - S stays empty, and no new symbolic link appears;
+// - S stays empty, nothing appears beside A and S, and no new symbolic link
+//   appears;
 // - every result of readZip lies inside A/o, or is the archive's ".zsx"
 //   sibling;
 // - the archive is unchanged, and so is A/keep unless readZsz reports an
@@ -102,7 +103,11 @@ void assemble(fuzz::Cursor& in, std::string const& archive) {
         case 1: name = "../" + name; break;
         case 2: name = "..\\" + name; break;
         case 3: name = "/" + name; break;
-        case 4: name = name + ((flags & 8) ? ".ZsX" : ".zsx"); break;
+        case 4: {
+            static char const* const zsx[] = {".zsx", ".ZSX", ".ZsX", ".zSx"};
+            name += zsx[(flags & 8 ? 2 : 0) + name.size() % 2];
+            break;
+        }
         case 5: name = "in.zsa"; break;
         case 6: name = "res/../../" + name; break;
         case 7: name = "sub\\" + name; break;
@@ -199,12 +204,16 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         FUZZ_CHECK(keepNamed);
     }
 
+    // Nothing lands beside A and S in the scratch directory.
+    int rootEntries = 0, rootLinks = 0;
+    walk(root, rootLinks, rootEntries);
     int links = 0, entries = 0;
     walk(A, links, entries);
     FUZZ_CHECK(links == 2);
     int sLinks = 0, sEntries = 0;
     walk(S, sLinks, sEntries);
     FUZZ_CHECK(sEntries == 0);
+    FUZZ_CHECK(rootEntries == 2 + entries + sEntries && rootLinks == links);
 
     scratch.clear();
     return 0;

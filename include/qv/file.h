@@ -16,7 +16,9 @@
 //
 // Hostile input is expected: lengths stored in a file are checked against the
 // bytes that remain before anything is allocated, so a corrupt file fails
-// with a text instead of allocating or looping.
+// with a text instead of allocating or looping. A file that shrank while open
+// is measured again before a large allocation: memory is taken only for bytes
+// still there.
 #pragma once
 
 #include <cstdint>

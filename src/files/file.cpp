@@ -225,6 +225,15 @@ bool File::writeInternal(void const* data, unsigned long long n) {
     return true;
 }
 
+bool File::presentForAllocation(std::uint64_t n) const {
+    if (n < kBufferSize) return true;
+    std::uint64_t size = 0;
+    if (!streamSize(stream, size)) return true; // the read itself decides
+    std::uint64_t const inBlock = blockEnd - blockStart - used;
+    std::uint64_t const onDisk = size > tell ? size - tell : 0;
+    return inBlock + onDisk >= n;
+}
+
 bool File::readInternal(void*& dst, unsigned long long n) {
     unsigned char* out = static_cast<unsigned char*>(dst);
     bool checked = false;
@@ -381,9 +390,14 @@ qv::String File::readAll() {
         error = "read() is not supported in binary mode.";
         return qv::String();
     }
-    std::unique_ptr<char[]> text(new char[len + 1]);
     std::uint64_t const saved = pos;
     seek(0, 0);
+    if (!presentForAllocation(len)) {
+        seek(static_cast<long long>(saved), 0);
+        error = "Failed to read file.";
+        return qv::String();
+    }
+    std::unique_ptr<char[]> text(new char[len + 1]);
     std::size_t const got = len > 0 ? fs::Fread(text.get(), 1, len, stream) : 0;
     seek(static_cast<long long>(saved), 0);
     if (got != len) {
@@ -410,7 +424,7 @@ bool File::readString(S& s) {
     }
     // The length comes from the file: nothing is allocated for more bytes
     // than are left.
-    if (length > remaining()) {
+    if (length > remaining() || !presentForAllocation(length)) {
         error = kBeyond;
         return false;
     }

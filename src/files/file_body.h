@@ -13,6 +13,8 @@ namespace qv::impl {
 // an existing file that is not regular, and whether stream is a regular file.
 bool existsNotRegular(qv::String const& path);
 bool streamIsRegular(FILE* stream);
+// The current size of the open file; false when it cannot be examined.
+bool streamSize(FILE* stream, std::uint64_t& size);
 
 class File : public RefCounted {
 public:
@@ -41,6 +43,10 @@ public:
     bool binary() const { return format == qv::File::Format::Binary; }
     // Bytes between pos and len; 0 at or past the end.
     std::uint64_t remaining() const { return pos < len ? len - pos : 0; }
+    // Whether the next n bytes, a length the file gave, are still there (in
+    // the block or on disk) before memory is taken for them: the file may have
+    // shrunk since len was measured. Lengths under the buffer size pass.
+    bool presentForAllocation(std::uint64_t n) const;
 
     // ---- values ----
     bool writeBytes(void const* p, std::uint64_t n); // the string writer

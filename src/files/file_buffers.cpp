@@ -157,6 +157,9 @@ bool File::readLengthPrefixes(unsigned long long& uncompressed, unsigned long lo
             if (n == sizeof text) return false;
             text[n++] = c;
         }
+        // An empty field is refused here: a String of length 0 would be the
+        // text up to a NUL that the buffer does not hold.
+        if (n == 0) return false;
         qv::String const digits(text, n);
         return !digits.isEmpty() && qv::String::parse(digits, v, qv::String::Radix::Dec);
     };
@@ -185,8 +188,15 @@ bool File::writeBlock(void const* data, unsigned long long n, Compression c) {
 bool File::readBlock(ds::Vector<unsigned char>& v, Compression c) {
     if (!readGuard()) return false;
     if (c == Compression::None) {
-        // Zeroed, so a failed read leaves no stale heap bytes behind.
-        if (v.empty() && len > 0) v.resize(len, true, 0);
+        if (v.empty() && len > 0) {
+            // The file may have shrunk since it was measured.
+            if (!presentForAllocation(len)) {
+                error = "Attempted to read beyond file size.";
+                return false;
+            }
+            // Zeroed, so a failed read leaves no stale heap bytes behind.
+            v.resize(len, true, 0);
+        }
         return readBlockBytes(v.data(), v.size());
     }
     v.clear();
@@ -197,7 +207,7 @@ bool File::readBlock(ds::Vector<unsigned char>& v, Compression c) {
         return false;
     }
     if (d == 0) return true;
-    if (d > remaining()) {
+    if (d > remaining() || !presentForAllocation(d)) {
         error = "Failed to read compressed buffer.";
         return false;
     }

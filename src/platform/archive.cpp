@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
+#include "platform/env_impl.h"
 #include "platform/posix.h"
 #include "qv/fs.h"
 #include "qv/log.h"
@@ -41,8 +43,12 @@ public:
         if (m_za) zip_discard(m_za);
         m_za = nullptr;
     }
-    // zip_close; the handle stays ours (to discard) when it fails.
+    // zip_close; the handle stays ours (to discard) when it fails. The entry
+    // times it writes come from localtime_r, which reads TZ only the first
+    // time it runs in the process: that time is taken under the environment
+    // lock first.
     bool close() {
+        impl::initLocalTime();
         if (zip_close(m_za) != 0) return false;
         m_za = nullptr;
         return true;
@@ -51,6 +57,14 @@ public:
 private:
     zip_t* m_za;
 };
+
+// libzip converts the entries' times while it reads the directory, and mktime
+// reads TZ from the environment each time: under the environment lock, so that
+// no setEnv of ours moves the environment's array meanwhile.
+zip_t* openForReading(String const& archive, int& err) {
+    std::lock_guard<std::mutex> lock(impl::envMutex());
+    return zip_open(archive.buf(), ZIP_RDONLY, &err);
+}
 
 struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
@@ -405,7 +419,7 @@ StringVector readZip(String const& archiveIn, String const& outDirIn,
     Archive za(p.size() < static_cast<std::int64_t>(sizeof kEmptyArchive) ||
                        ::stat(archive.buf(), &archiveStat) != 0
                    ? nullptr
-                   : zip_open(archive.buf(), ZIP_RDONLY, &err));
+                   : openForReading(archive, err));
     if (!za) {
         logError("Failed to initialize archive: %s", archive.buf());
         return result;

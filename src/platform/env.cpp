@@ -1,6 +1,7 @@
 // Assumes POSIX: environ, getenv/setenv/unsetenv, gethostname, sysconf.
 #include "qv/os.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,15 @@ qv::String const& setEnvCaller() {
 } // namespace
 
 std::mutex& envMutex() { return s_envMutex.mutex; }
+
+void initLocalTime() {
+    static bool const done = [] {
+        std::lock_guard<std::mutex> lock(envMutex());
+        ::tzset();
+        return true;
+    }();
+    (void)done;
+}
 
 qv::String readEnvUnrecorded(char const* name) {
     if (name == nullptr || *name == '\0') return qv::String();

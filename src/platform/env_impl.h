@@ -18,4 +18,9 @@ std::mutex& envMutex(); // s_envMutex: constant-initialised, never destroyed
 // not set. Never touches the current-error record.
 qv::String readEnvUnrecorded(char const* name);
 
+// Runs tzset once per process under envMutex(), so that localtime_r, which
+// reads TZ from the environment only on its first run, never reads it while a
+// setEnv changes the environment.
+void initLocalTime();
+
 } // namespace qv::impl

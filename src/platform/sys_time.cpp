@@ -4,6 +4,8 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/env_impl.h"
+
 namespace qv::sys {
 namespace impl {
 
@@ -22,6 +24,7 @@ impl::Time const* bodyOf(RefCounted* body) { return static_cast<impl::Time const
 bool toCalendar(std::int64_t seconds, bool local, std::tm& out) {
     auto const t = static_cast<std::time_t>(seconds);
     if (static_cast<std::int64_t>(t) != seconds) return false;
+    if (local) qv::impl::initLocalTime();
     return (local ? localtime_r(&t, &out) : gmtime_r(&t, &out)) != nullptr;
 }
 

@@ -400,6 +400,24 @@ TEST_F(BuffersTest, TextLengthFieldOfThirtyThreeDigitsIsRefused) {
     EXPECT_TRUE(f.read(v, Compression::Zlib));
 }
 
+TEST_F(BuffersTest, EmptyTextLengthFieldIsRefused) {
+    // The field before may leave its digits behind: an empty field never
+    // reads them again.
+    std::string const stream = hexOf(zlibOf("abc"));
+    std::string const d = std::to_string(stream.size());
+    char const* const heads[] = {"..", ".3.", "3..", "170..", "12345678901234567890123456789012.."};
+    for (char const* head : heads) {
+        SCOPED_TRACE(head);
+        put(path("empty.txt"), std::string(".1.") + head + d + "." + stream);
+        File f;
+        ASSERT_TRUE(f.open(path("empty.txt").c_str(), Mode::Read, Format::Text));
+        Bytes v{1};
+        EXPECT_FALSE(f.read(v, Compression::Zlib));
+        EXPECT_EQ(f.error(), "Failed to read un/compressed length.");
+        EXPECT_TRUE(v.empty());
+    }
+}
+
 TEST_F(BuffersTest, LyingLengthsFailWithoutHugeAllocations) {
     std::string const data(100000, 'z');
     std::string const stream = zlibOf(data);

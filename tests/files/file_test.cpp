@@ -769,7 +769,58 @@ TEST_F(FileTest, ShrunkenFileReadTexts) {
     ASSERT_EQ(::truncate(p.c_str(), 2 * kMiB), 0);
     ds::Vector<unsigned char> all;
     EXPECT_FALSE(f.read(all, Compression::None));
-    EXPECT_EQ(f.error(), "Fread failed. Requested 3145728, read 2097152.");
+    // Memory is taken only for the bytes still there.
+    EXPECT_EQ(f.error(), "Attempted to read beyond file size.");
+    EXPECT_TRUE(all.empty());
+}
+
+// A file measured large at open and truncated before the read: the lengths
+// that the measure allows are not on disk any more, and nothing is allocated
+// for them. The child's address space is smaller than the measured length.
+TEST_F(FileTest, FileTruncatedWhileOpenAllocatesNothingForTheLostBytes) {
+    constexpr std::uint64_t kMeasured = 1536 * kMiB;
+    std::string const blockHeader = std::string(".1.") + le64(kMiB) + "." + le64(kMeasured - 64) + ".";
+    struct Row {
+        char const* name;
+        Format format;
+        std::string head;     // the first bytes; the rest of the measured length is a hole
+        char const* expected; // the read's text
+        std::function<bool(File&)> read;
+    } const rows[] = {
+        {"string", Format::Binary, le64(kMeasured - 64), "Attempted to read beyond file size.",
+         [](File& f) {
+             String s = "kept";
+             return !f.read(s) && s == "kept";
+         }},
+        {"raw bytes", Format::Binary, "raw", "Attempted to read beyond file size.",
+         [](File& f) {
+             ds::Vector<unsigned char> v;
+             return !f.read(v, Compression::None);
+         }},
+        {"compressed block", Format::Binary, blockHeader, "Failed to read compressed buffer.",
+         [](File& f) {
+             ds::Vector<unsigned char> v;
+             return !f.read(v, Compression::Zlib) && v.empty();
+         }},
+        {"whole text", Format::Text, "text", "Failed to read file.",
+         [](File& f) { return f.read().isEmpty(); }},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string const p = path("measured");
+        // One whole block stays, so the reads before the allocation succeed.
+        std::string const kept = r.head + std::string(kMiB - r.head.size(), 'x');
+        put(p, kept);
+        ASSERT_EQ(::truncate(p.c_str(), static_cast<off_t>(kMeasured)), 0);
+        EXPECT_TRUE(inChild(
+            [&] {
+                File f;
+                if (!f.open(p.c_str(), Mode::Read, r.format) || f.len() != kMeasured) return false;
+                if (::truncate(p.c_str(), static_cast<off_t>(kept.size())) != 0) return false;
+                return r.read(f) && f.error() == r.expected;
+            },
+            20, 1024));
+    }
 }
 
 TEST_F(FileTest, UnknownMethodFailsTheCompression) {

@@ -3,10 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include <string>
 
 #include "qv/file.h"
+#include "support/fault.h"
 
 namespace qv {
 // Readable failures: gtest prints a String as its text.
@@ -75,33 +73,26 @@ protected:
 
 // Runs body in a forked child with an alarm (a hang fails instead of blocking
 // the run) and, outside sanitizers, an address-space cap of capMiB. The body
-// returns true for success. Returns the child's verdict.
+// returns true for success; a throw counts as failure. Returns the child's
+// verdict.
 inline bool inChild(std::function<bool()> const& body, unsigned seconds = 20, long capMiB = 1024) {
-    std::fflush(nullptr);
-    pid_t const pid = ::fork();
-    if (pid == 0) {
-        ::alarm(seconds);
+    qvtest::ChildLimits limits;
+    limits.alarmSeconds = seconds;
 #ifndef QV_TEST_SANITIZED
-        struct rlimit cap;
-        cap.rlim_cur = cap.rlim_max = static_cast<rlim_t>(capMiB) * 1024 * 1024;
-        ::setrlimit(RLIMIT_AS, &cap);
+    limits.addressSpace = static_cast<rlim_t>(capMiB) * 1024 * 1024;
 #else
-        (void)capMiB;
+    (void)capMiB;
 #endif
-        bool ok = false;
-        try {
-            ok = body();
-        } catch (...) {
-            ok = false;
-        }
-        std::fflush(nullptr);
-        ::_exit(ok ? 0 : 1);
-    }
-    if (pid < 0) return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int const status = qvtest::runChildStatus(
+        [&body] {
+            try {
+                return body();
+            } catch (...) {
+                return false;
+            }
+        },
+        limits);
+    return qvtest::describe(status, true).ok();
 }
 
 inline std::string le64(unsigned long long v) { return std::string(reinterpret_cast<char const*>(&v), 8); }

@@ -52,6 +52,8 @@ protected:
         ASSERT_EQ(::chmod(m_fake.c_str(), 0755), 0);
         spit(m_dir + "/file", "a file in the way");
         spit(m_dir + "/not-a-zip.zip", std::string(100, 'x'));
+        // An input that is no regular file, private to the test.
+        ASSERT_EQ(::mkfifo((m_dir + "/pipe").c_str(), 0600), 0);
     }
     void TearDown() override {
         qv::impl::setDialogProgram("");
@@ -82,7 +84,8 @@ protected:
         EXPECT_TRUE(qv::fs::readZip((d + "/missing.zip").c_str(), (d + "/o").c_str()).empty());
         EXPECT_TRUE(qv::fs::readZip((d + "/not-a-zip.zip").c_str(), (d + "/o").c_str()).empty());
         EXPECT_FALSE(qv::fs::writeZip((inFile + ".zip").c_str(), {(d + "/file").c_str()}));
-        EXPECT_FALSE(qv::fs::writeZip((d + "/w.zip").c_str(), {(d + "/missing").c_str(), "/dev/null"}));
+        EXPECT_FALSE(
+            qv::fs::writeZip((d + "/w.zip").c_str(), {(d + "/missing").c_str(), (d + "/pipe").c_str()}));
         // Directories and files.
         EXPECT_FALSE(qv::fs::mkDir((inFile + "/x").c_str()));
         EXPECT_FALSE(qv::fs::rmDir((d + "/file").c_str()));
@@ -110,9 +113,19 @@ protected:
         qv::impl::setDialogProgram(m_fake.c_str());
         qv::impl::setOpenerProgram(m_fake.c_str());
         qv::os::infoBox("t", "m");
+        qv::os::errorBox("t", "m");
         EXPECT_FALSE(qv::os::yesNoBox("t", "m", true));
+        bool cancelled = false;
+        EXPECT_FALSE(qv::os::questionBox("t", "m", qv::os::DialogType::YesNoCancel, true, &cancelled));
         EXPECT_TRUE(qv::os::inputBox("t", "m", "d").isEmpty());
+        qv::math::RgbT<double> const colour{{0.25, 0.5, 0.75}};
+        qv::math::RgbT<double> const chosen = qv::os::chooseColor("t", colour);
+        EXPECT_TRUE(chosen[0] == colour[0] && chosen[1] == colour[1] && chosen[2] == colour[2]);
         EXPECT_TRUE(qv::fs::browseFile("t", d.c_str(), "Images", {"png"}).isEmpty());
+        qv::StringVector const files = qv::fs::browseFiles("t", d.c_str(), "Images", {"png"});
+        EXPECT_TRUE(files.size() == 1 && files[0].isEmpty()); // a cancel
+        EXPECT_TRUE(qv::fs::saveFile("t", (d + "/out.png").c_str(), "Images", {"png"}).isEmpty());
+        EXPECT_TRUE(qv::fs::browseDir("t", d.c_str()).isEmpty());
     }
 
     std::string m_dir;

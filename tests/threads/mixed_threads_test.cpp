@@ -81,6 +81,10 @@ TEST_F(MixedThreads, EverythingAtOnce) {
                     if (std::string(qv::os::getEnv(own.c_str()).buf()) != v) ++bad;
                     (void)qv::os::putEnv(("QV_MIXED_SHARED=" + v).c_str());
                     (void)qv::os::currentErrorMessage();
+                    // A text without a name logs an error: the log's lock,
+                    // then, in the subscriber, the environment's.
+                    if (qv::os::putEnv("=no name") != -1) ++bad;
+                    (void)qv::os::currentError();
                     (void)qv::os::unsetEnv(own.c_str());
                     break;
                 case 1:
