@@ -24,7 +24,7 @@ struct Flag {
     bool (*query)();
 };
 
-#define QV_FLAG(f)                                                                                           \
+#define QV_FLAG(f) \
     { #f, &Info::f, &hw::f }
 Flag const kFlags[] = {
     QV_FLAG(isAMD),         QV_FLAG(isIntel),     QV_FLAG(osX64),       QV_FLAG(osAVX),

@@ -298,10 +298,10 @@ TEST(PathCanonical, BlankTextIsRecorded) {
 
 // ---- Pointers never land in the flags ----
 
-#define QV_CALLABLE(name, call)                                                                              \
-    template <class A, class = void>                                                                         \
-    struct name : std::false_type {};                                                                        \
-    template <class A>                                                                                       \
+#define QV_CALLABLE(name, call)       \
+    template <class A, class = void>  \
+    struct name : std::false_type {}; \
+    template <class A>                \
     struct name<A, std::void_t<decltype(call)>> : std::true_type {};
 
 QV_CALLABLE(DirTakes, Path::dir(String(), std::declval<A>()))
