@@ -22,7 +22,8 @@ std::vector<std::string> const& names(int pattern) {
         char buf[64];
         for (int i = 0; i < 100000; ++i) {
             if (pattern == 0)
-                std::snprintf(buf, sizeof buf, "frame%u_%02u.exr", unsigned(rng() % 100000), unsigned(rng() % 100));
+                std::snprintf(buf, sizeof buf, "frame%u_%02u.exr", unsigned(rng() % 100000),
+                              unsigned(rng() % 100));
             else
                 std::snprintf(buf, sizeof buf, "frame%u", unsigned(rng() % 1000000));
             list.emplace_back(buf);
@@ -50,7 +51,8 @@ void peerSort(benchmark::State& state, int pattern) {
         state.PauseTiming();
         std::vector<char const*> v = base;
         state.ResumeTiming();
-        std::stable_sort(v.begin(), v.end(), [](char const* a, char const* b) { return strverscmp(a, b) < 0; });
+        std::stable_sort(v.begin(), v.end(),
+                         [](char const* a, char const* b) { return strverscmp(a, b) < 0; });
         benchmark::DoNotOptimize(v.data());
     }
 }

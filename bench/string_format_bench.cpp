@@ -15,8 +15,8 @@ namespace {
 double const kValues[] = {3.14159265358979, -0.001, 12345.678, 1e-9, 0.5, 987654321.123456, -42.0, 2.0 / 3.0};
 constexpr int kValueCount = sizeof kValues / sizeof kValues[0];
 
-char const* const kDoubleTexts[] = {"3.14159", "-0.001", "12345.678", "1e-9",
-                                    "0.5", "987654321.123456", "-42", "0.666666666667"};
+char const* const kDoubleTexts[] = {"3.14159", "-0.001",           "12345.678", "1e-9",
+                                    "0.5",     "987654321.123456", "-42",       "0.666666666667"};
 char const* const kIntTexts[] = {"0", "42", "-17", "123456", "-2147483648", "2147483647", "99", "65535"};
 constexpr int kTextCount = 8;
 
@@ -56,7 +56,8 @@ void BM_Peer_Printf(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         char buf[256];
-        int const n = std::snprintf(buf, sizeof buf, "frame %04d of %s (%.2f%%)", i, "shot_010", kValues[i & 7]);
+        int const n =
+            std::snprintf(buf, sizeof buf, "frame %04d of %s (%.2f%%)", i, "shot_010", kValues[i & 7]);
         std::string s(buf, static_cast<std::size_t>(n));
         benchmark::DoNotOptimize(s.data());
         i = (i + 1) & 1023;

@@ -48,7 +48,8 @@ BENCHMARK(BM_Qv_Vec3fVectorFind);
 std::int64_t handFind(std::vector<Vec3f> const& v, Vec3f const& p) {
     for (std::size_t i = 0; i < v.size(); ++i) {
         Vec3f const& e = v[i];
-        if (std::fabs(p[0] - e[0]) < 1e-5f && std::fabs(p[1] - e[1]) < 1e-5f && std::fabs(p[2] - e[2]) < 1e-5f)
+        if (std::fabs(p[0] - e[0]) < 1e-5f && std::fabs(p[1] - e[1]) < 1e-5f &&
+            std::fabs(p[2] - e[2]) < 1e-5f)
             return static_cast<std::int64_t>(i);
     }
     return -1;

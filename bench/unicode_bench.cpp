@@ -13,8 +13,10 @@ namespace {
 std::string const& sampleText() {
     static std::string const text = [] {
         std::string const piece =
-            "The quick brown fox jumps over the lazy dog. Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln, "
-            "\xE4\xB8\x96\xE7\x95\x8C\xE4\xBD\xA0\xE5\xA5\xBD! \xF0\x9F\x98\x80 caf\xC3\xA9 na\xC3\xAF" "ve\n";
+            "The quick brown fox jumps over the lazy dog. Gr\xC3\xBC\xC3\x9F"
+            "e aus K\xC3\xB6ln, "
+            "\xE4\xB8\x96\xE7\x95\x8C\xE4\xBD\xA0\xE5\xA5\xBD! \xF0\x9F\x98\x80 caf\xC3\xA9 na\xC3\xAF"
+            "ve\n";
         std::string s;
         s.reserve(16u << 20);
         while (s.size() + piece.size() <= (16u << 20)) s += piece;
@@ -113,8 +115,8 @@ void BM_Peer_ToUtf16(benchmark::State& state) {
                 out[k++] = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu));
                 i += 3;
             } else if ((b & 0xF8) == 0xF0 && i + 3 < n) {
-                unsigned const cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) |
-                                    (p[i + 3] & 0x3Fu);
+                unsigned const cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3Fu) << 12) |
+                                    ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
                 out[k++] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
                 out[k++] = char16_t(0xDC00 + (cp & 0x3FF));
                 i += 4;

@@ -65,7 +65,8 @@ bool strings() {
     int count = 0;
     bool const parsed = qv::String::parse("3.14159", pi) && qv::String::parse("42", count);
     qv::String const text = qv::String::format("%d frames, pi ~ ", count) + qv::String::format(pi, 2);
-    std::printf("  parsed and formatted: %s, %s\n", text.buf(), qv::String::formatMilliSeconds(61001, false).buf());
+    std::printf("  parsed and formatted: %s, %s\n", text.buf(),
+                qv::String::formatMilliSeconds(61001, false).buf());
 
     bool const ok = parsed && sorted.size() == 4 && joined == "shot_2, shot_9, shot_10, shot_100" &&
                     text == "42 frames, pi ~ 3.14";
@@ -89,8 +90,10 @@ bool buffers() {
                 static_cast<unsigned long long>(pixels.size() * 4), packed.len());
 
     qv::String err;
-    qv::ds::Vector<unsigned char> const back = qv::decompress(qv::String(packed.buf()), err, pixels.size() * 4);
-    bool const same = back.size() == pixels.size() * 4 && std::memcmp(back.data(), pixels.data(), back.size()) == 0;
+    qv::ds::Vector<unsigned char> const back =
+        qv::decompress(qv::String(packed.buf()), err, pixels.size() * 4);
+    bool const same =
+        back.size() == pixels.size() * 4 && std::memcmp(back.data(), pixels.data(), back.size()) == 0;
     std::printf("  read back: %s\n", same ? "identical" : err.buf());
 
     bool const ok = pointText == "0.5 1 2 -1 0.25 3" && same;

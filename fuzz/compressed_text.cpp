@@ -26,7 +26,8 @@ void checkOutcome(qv::ds::Vector<unsigned char> const& v, qv::String const& err,
     if (err == "invalid compressed byte array") return;
     unsigned long long want = 0, found = 0;
     int n = 0;
-    int fields = std::sscanf(err.buf(), "decompressed length mismatch, expected %llu, found %llu%n", &want, &found, &n);
+    int fields = std::sscanf(err.buf(), "decompressed length mismatch, expected %llu, found %llu%n", &want,
+                             &found, &n);
     FUZZ_CHECK(fields == 2);
     FUZZ_CHECK(static_cast<size_t>(n) == err.len());
     FUZZ_CHECK(want != found);

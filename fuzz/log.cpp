@@ -28,7 +28,8 @@ std::string console() {
     std::string out;
     char buf[4096];
     off_t at = 0;
-    for (ssize_t n; (n = pread(STDOUT_FILENO, buf, sizeof buf, at)) > 0; at += n) out.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = pread(STDOUT_FILENO, buf, sizeof buf, at)) > 0; at += n)
+        out.append(buf, static_cast<size_t>(n));
     return out;
 }
 

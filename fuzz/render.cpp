@@ -81,7 +81,8 @@ void checkRendering(qv::BufRef const& v, std::string const& text, bool compress,
     auto const* base = static_cast<unsigned char const*>(v.ptr) + v.offset;
     if (compress && es == 1) {
         std::vector<unsigned char> gathered;
-        for (uint64_t i = 0; i < v.count; ++i) gathered.insert(gathered.end(), base + i * stride, base + i * stride + ts);
+        for (uint64_t i = 0; i < v.count; ++i)
+            gathered.insert(gathered.end(), base + i * stride, base + i * stride + ts);
         std::string head = ".1." + std::to_string(gathered.size()) + ".";
         FUZZ_CHECK(text.compare(0, head.size(), head) == 0);
         qv::String err;
@@ -101,9 +102,10 @@ void checkRendering(qv::BufRef const& v, std::string const& text, bool compress,
 
 // The component type of each code, for the table of element types.
 int elemTypeOf(int32_t code) {
-    static int const table[60] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 10, 11, 5,  8,  10, 11, 5,
-                                  8,  10, 11, 5,  8,  10, 11, 5,  10, 11, 5,  10, 11, 10, 11, 3,  10, 11, 3,  10,
-                                  11, 5,  10, 11, 5,  10, 11, 5,  10, 11, 5,  10, 11, 5,  10, 11, 10, 11, 3,  3};
+    static int const table[60] = {0,  1,  2,  3,  4,  5, 6,  7,  8, 9,  10, 11, 12, 10, 11,
+                                  5,  8,  10, 11, 5,  8, 10, 11, 5, 8,  10, 11, 5,  10, 11,
+                                  5,  10, 11, 10, 11, 3, 10, 11, 3, 10, 11, 5,  10, 11, 5,
+                                  10, 11, 5,  10, 11, 5, 10, 11, 5, 10, 11, 10, 11, 3,  3};
     return code >= 0 && code < 60 ? table[code] : 0;
 }
 

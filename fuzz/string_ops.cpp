@@ -17,7 +17,9 @@ using qv::String;
 
 std::string str(String const& s) { return std::string(s.buf(), s.len()); }
 
-char fold(char c, bool ignoreCase) { return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char fold(char c, bool ignoreCase) {
+    return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 bool matchAt(std::string const& t, size_t p, std::string const& n, bool ic) {
     if (p + n.size() > t.size()) return false;
@@ -40,7 +42,11 @@ struct Case {
 Case cut(uint8_t const* data, size_t size) {
     fuzz::Cursor in(data, size);
     uint8_t flags = in.take<uint8_t>();
-    Case k{(flags & 1) != 0, (flags & 2) != 0, static_cast<size_t>(flags >> 2), static_cast<char>(in.take<uint8_t>()), {}};
+    Case k{(flags & 1) != 0,
+           (flags & 2) != 0,
+           static_cast<size_t>(flags >> 2),
+           static_cast<char>(in.take<uint8_t>()),
+           {}};
     std::string rest(reinterpret_cast<char const*>(in.data()), in.size());
     size_t b = 0;
     for (;;) {
@@ -76,15 +82,18 @@ void checkSearch(Case const& k) {
     if (r >= 0) {
         FUZZ_CHECK(static_cast<size_t>(r) + k.start < t.size());
         FUZZ_CHECK(fold(t[static_cast<size_t>(r)], ic) == fold(k.c, ic));
-        for (size_t i = static_cast<size_t>(r) + 1; i + k.start < t.size(); ++i) FUZZ_CHECK(fold(t[i], ic) != fold(k.c, ic));
+        for (size_t i = static_cast<size_t>(r) + 1; i + k.start < t.size(); ++i)
+            FUZZ_CHECK(fold(t[i], ic) != fold(k.c, ic));
     } else {
         FUZZ_CHECK(r == -1);
-        for (size_t i = 0; k.c != 0 && i + k.start < t.size(); ++i) FUZZ_CHECK(fold(t[i], ic) != fold(k.c, ic));
+        for (size_t i = 0; k.c != 0 && i + k.start < t.size(); ++i)
+            FUZZ_CHECK(fold(t[i], ic) != fold(k.c, ic));
     }
 
     int f = s.find(needle, ic, k.start);
     if (f >= 0) {
-        FUZZ_CHECK(static_cast<size_t>(f) >= k.start && matchAt(t, static_cast<size_t>(f), n, ic) && !n.empty());
+        FUZZ_CHECK(static_cast<size_t>(f) >= k.start && matchAt(t, static_cast<size_t>(f), n, ic) &&
+                   !n.empty());
         if (small)
             for (size_t i = k.start; i < static_cast<size_t>(f); ++i) FUZZ_CHECK(!matchAt(t, i, n, ic));
     } else {
@@ -96,16 +105,19 @@ void checkSearch(Case const& k) {
 
     int b = s.rfind(needle, ic, k.start);
     if (b >= 0) {
-        FUZZ_CHECK(static_cast<size_t>(b) + k.start < t.size() && matchAt(t, static_cast<size_t>(b), n, ic) && !n.empty());
+        FUZZ_CHECK(static_cast<size_t>(b) + k.start < t.size() && matchAt(t, static_cast<size_t>(b), n, ic) &&
+                   !n.empty());
         if (small)
-            for (size_t i = static_cast<size_t>(b) + 1; i + k.start < t.size(); ++i) FUZZ_CHECK(!matchAt(t, i, n, ic));
+            for (size_t i = static_cast<size_t>(b) + 1; i + k.start < t.size(); ++i)
+                FUZZ_CHECK(!matchAt(t, i, n, ic));
     } else {
         FUZZ_CHECK(b == -1);
         if (small && !n.empty())
             for (size_t i = 0; i + k.start < t.size(); ++i) FUZZ_CHECK(!matchAt(t, i, n, ic));
     }
     FUZZ_CHECK(s.startsWith(needle, ic) == (!n.empty() && matchAt(t, 0, n, ic)));
-    FUZZ_CHECK(s.endsWith(needle, ic) == (!n.empty() && n.size() <= t.size() && matchAt(t, t.size() - n.size(), n, ic)));
+    FUZZ_CHECK(s.endsWith(needle, ic) ==
+               (!n.empty() && n.size() <= t.size() && matchAt(t, t.size() - n.size(), n, ic)));
 }
 
 // replace must end, also with repeat. One pass replaces the non-overlapping
@@ -148,7 +160,8 @@ void checkReplace(Case const& k) {
     char to1 = to.empty() ? 0 : to[0];
     String bytes = s.replace(k.c, to1, k.repeat, ic);
     if (k.c == 0) return;
-    size_t hits = static_cast<size_t>(std::count_if(t.begin(), t.end(), [&](char c) { return fold(c, ic) == fold(k.c, ic); }));
+    size_t hits = static_cast<size_t>(
+        std::count_if(t.begin(), t.end(), [&](char c) { return fold(c, ic) == fold(k.c, ic); }));
     if (to1 != 0) FUZZ_CHECK(bytes.len() == t.size());
     if (to1 == 0) FUZZ_CHECK(bytes.len() == t.size() - hits);
 }
@@ -168,7 +181,8 @@ void checkSplit(Case const& k) {
         for (size_t i = 0; i < t.size(); ++i) FUZZ_CHECK(str(parts[i]) == t.substr(i, 1));
         return;
     }
-    size_t seps = static_cast<size_t>(std::count_if(t.begin(), t.end(), [&](char c) { return fold(c, ic) == fold(k.c, ic); }));
+    size_t seps = static_cast<size_t>(
+        std::count_if(t.begin(), t.end(), [&](char c) { return fold(c, ic) == fold(k.c, ic); }));
     size_t total = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string p = str(parts[i]);
@@ -244,7 +258,8 @@ void checkNatural(Case const& k) {
         std::sort(after.begin(), after.end());
         FUZZ_CHECK(after == before);
         if (noCase)
-            for (size_t i = 1; i < sorted.size(); ++i) FUZZ_CHECK(sorted[i - 1].compareNoCase(sorted[i]) <= 0);
+            for (size_t i = 1; i < sorted.size(); ++i)
+                FUZZ_CHECK(sorted[i - 1].compareNoCase(sorted[i]) <= 0);
     }
     list.sort(false, false);
     FUZZ_CHECK(list.size() == items.size());

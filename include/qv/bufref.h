@@ -88,12 +88,12 @@ struct BufRef {
     // clang-format on
     static constexpr std::int32_t kTypeCount = 60;
 
-    void* ptr;             // base address of the elements
-    std::int32_t type;     // element type code; any value may be stored
-    std::uint64_t count;   // number of elements
-    std::uint64_t stride;  // bytes from one element to the next; 0 means typeSize()
-    std::uint64_t offset;  // bytes added to ptr before the first element
-    bool flag;             // always false in the library's views; never read
+    void* ptr;            // base address of the elements
+    std::int32_t type;    // element type code; any value may be stored
+    std::uint64_t count;  // number of elements
+    std::uint64_t stride; // bytes from one element to the next; 0 means typeSize()
+    std::uint64_t offset; // bytes added to ptr before the first element
+    bool flag;            // always false in the library's views; never read
 
     // Bytes per element of `type`: 8 for Null, 0 outside 0 to 59.
     std::uint64_t typeSize() const noexcept;
@@ -113,23 +113,23 @@ struct BufRef {
     // Outcome of checkView(), in the order the checks run.
     enum class Check : std::uint8_t {
         Ok,
-        NullPtr,       // ptr is null
-        ZeroCount,     // count is 0
-        ZeroTypeSize,  // type outside 0 to 59
-        ZeroElemSize,  // type Null
-        SizeMismatch,  // typeSize() is not a whole number of components
-        TooLarge,      // the bytes the view spans do not fit in 64 bits / the address space
+        NullPtr,      // ptr is null
+        ZeroCount,    // count is 0
+        ZeroTypeSize, // type outside 0 to 59
+        ZeroElemSize, // type Null
+        SizeMismatch, // typeSize() is not a whole number of components
+        TooLarge,     // the bytes the view spans do not fit in 64 bits / the address space
     };
 
     // What a passing view is made of. Fields not yet reached when a check
     // fails are 0.
     struct Layout {
-        std::uint64_t typeSize;       // bytes per element
-        std::uint64_t typeElemSize;   // bytes per component
-        std::uint64_t typeElemCount;  // components per element
-        std::uint64_t stride;         // the view's stride, 0 replaced by typeSize
-        std::uint64_t packedBytes;    // count * typeSize: the elements without gaps
-        std::uint64_t spanBytes;      // offset + (count - 1) * stride + typeSize
+        std::uint64_t typeSize;      // bytes per element
+        std::uint64_t typeElemSize;  // bytes per component
+        std::uint64_t typeElemCount; // components per element
+        std::uint64_t stride;        // the view's stride, 0 replaced by typeSize
+        std::uint64_t packedBytes;   // count * typeSize: the elements without gaps
+        std::uint64_t spanBytes;     // offset + (count - 1) * stride + typeSize
     };
 
     // Validates the view before anything reads it: ptr not null, count not 0,

@@ -57,12 +57,12 @@ inline bool prefixEqual(T const* a, T const* b) noexcept {
 
 // The shared shape of every record: the component array `c`, indexed access,
 // and the counts of components held and compared by operator==.
-#define QV_MATH_COMPONENTS(T, COUNT, COMPARED)                                           \
-    static constexpr std::size_t kComponents = static_cast<std::size_t>(COUNT);          \
-    static constexpr std::size_t kCompared = static_cast<std::size_t>(COMPARED);         \
-    T c[kComponents];                                                                    \
-    using component_type = T;                                                            \
-    constexpr T& operator[](std::size_t i) noexcept { return c[i]; }                     \
+#define QV_MATH_COMPONENTS(T, COUNT, COMPARED)                                   \
+    static constexpr std::size_t kComponents = static_cast<std::size_t>(COUNT);  \
+    static constexpr std::size_t kCompared = static_cast<std::size_t>(COMPARED); \
+    T c[kComponents];                                                            \
+    using component_type = T;                                                    \
+    constexpr T& operator[](std::size_t i) noexcept { return c[i]; }             \
     constexpr T const& operator[](std::size_t i) const noexcept { return c[i]; }
 
 // Vector of N = 2, 3 or 4 components.
@@ -140,18 +140,17 @@ struct HslT {
 // Packed colours: four one-byte channels that form one unsigned 32-bit word,
 // the first byte the least significant on every host. word() and fromWord()
 // give that word; equality compares it exactly.
-#define QV_MATH_PACKED_COLOUR(NAME)                                                  \
-    struct NAME {                                                                    \
-        QV_MATH_COMPONENTS(unsigned char, 4, 4)                                      \
-        constexpr std::uint32_t word() const noexcept {                              \
-            return std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 |                  \
-                   std::uint32_t(c[2]) << 16 | std::uint32_t(c[3]) << 24;            \
-        }                                                                            \
-        static constexpr NAME fromWord(std::uint32_t w) noexcept {                   \
-            return NAME{{static_cast<unsigned char>(w), static_cast<unsigned char>(w >> 8), \
-                         static_cast<unsigned char>(w >> 16),                        \
-                         static_cast<unsigned char>(w >> 24)}};                      \
-        }                                                                            \
+#define QV_MATH_PACKED_COLOUR(NAME)                                                                  \
+    struct NAME {                                                                                    \
+        QV_MATH_COMPONENTS(unsigned char, 4, 4)                                                      \
+        constexpr std::uint32_t word() const noexcept {                                              \
+            return std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]) << 16 |      \
+                   std::uint32_t(c[3]) << 24;                                                        \
+        }                                                                                            \
+        static constexpr NAME fromWord(std::uint32_t w) noexcept {                                   \
+            return NAME{{static_cast<unsigned char>(w), static_cast<unsigned char>(w >> 8),          \
+                         static_cast<unsigned char>(w >> 16), static_cast<unsigned char>(w >> 24)}}; \
+        }                                                                                            \
     };
 
 // struct Argb8, struct ColorRef

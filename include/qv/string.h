@@ -145,23 +145,29 @@ public:
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
                                             !std::is_same_v<I, char> && !std::is_same_v<I, unsigned int>,
                                         int> = 0>
-    static auto isUpper(I c) { return isUpper(caseArg(c)); }
-    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
-                                            !std::is_same_v<I, char> && !std::is_same_v<I, unsigned int>,
-                                        int> = 0>
-    static auto isLower(I c) { return isLower(caseArg(c)); }
-    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
-                                            !std::is_same_v<I, char> && !std::is_same_v<I, unsigned int>,
-                                        int> = 0>
-    static auto toUpper(I c) { return toUpper(caseArg(c)); }
-    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
-                                            !std::is_same_v<I, char> && !std::is_same_v<I, unsigned int>,
-                                        int> = 0>
-    static auto toLower(I c) { return toLower(caseArg(c)); }
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool isHexDigit(char c) {
-        return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    static auto isUpper(I c) {
+        return isUpper(caseArg(c));
     }
+    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
+                                            !std::is_same_v<I, char> && !std::is_same_v<I, unsigned int>,
+                                        int> = 0>
+    static auto isLower(I c) {
+        return isLower(caseArg(c));
+    }
+    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
+                                            !std::is_same_v<I, char> && !std::is_same_v<I, unsigned int>,
+                                        int> = 0>
+    static auto toUpper(I c) {
+        return toUpper(caseArg(c));
+    }
+    template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> &&
+                                            !std::is_same_v<I, char> && !std::is_same_v<I, unsigned int>,
+                                        int> = 0>
+    static auto toLower(I c) {
+        return toLower(caseArg(c));
+    }
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
     // c - '0' without any check: toDigit('a') is 49. Bytes count as signed on
     // every platform.
     static int toDigit(char c) { return static_cast<signed char>(c) - '0'; }

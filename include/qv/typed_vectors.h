@@ -260,10 +260,10 @@ private:
 
 // The named classes, each distinct; only the handle base's copying and
 // assignment come with them.
-#define QV_DS_DECLARE_TYPED_VECTOR(Name, Code, ...)                            \
-    class Name : public impl::TypedVector<Name, __VA_ARGS__, BufRef::Code> {   \
-    public:                                                                    \
-        using TypedVector::TypedVector;                                        \
+#define QV_DS_DECLARE_TYPED_VECTOR(Name, Code, ...)                          \
+    class Name : public impl::TypedVector<Name, __VA_ARGS__, BufRef::Code> { \
+    public:                                                                  \
+        using TypedVector::TypedVector;                                      \
     };
 QV_DS_TYPED_VECTOR_LIST(QV_DS_DECLARE_TYPED_VECTOR, QV_DS_DECLARE_TYPED_VECTOR)
 #undef QV_DS_DECLARE_TYPED_VECTOR

@@ -111,7 +111,8 @@ void printConsoleLine(LogType type, String const& text) {
     auto const level = static_cast<std::int32_t>(type);
     char const* p = text.buf();
     std::size_t const n = text.len();
-    if (level >= 0 && level < 3) return writeLine(kLevelLines[level].prefix, kLevelLines[level].prefixLen, p, n);
+    if (level >= 0 && level < 3)
+        return writeLine(kLevelLines[level].prefix, kLevelLines[level].prefixLen, p, n);
     if (level != 3) return;
     // A custom message that begins with one of the three tags takes its line.
     if (char const* close = static_cast<char const*>(std::memchr(p, ']', n))) {
@@ -162,7 +163,9 @@ void logMessage(LogType type, String text) {
     printConsoleLine(type, text);
 }
 
-void logMessagev(LogType type, char const* fmt, va_list args) { logMessage(type, String::formatv(fmt, args)); }
+void logMessagev(LogType type, char const* fmt, va_list args) {
+    logMessage(type, String::formatv(fmt, args));
+}
 
 void logMessageTsv(LogType type, char const* fmt, va_list args) {
     String text = String("[", 0) + sys::Time::now().format("%d-%m-%Y %I:%M:%S", true) + "] " +
@@ -171,12 +174,12 @@ void logMessageTsv(LogType type, char const* fmt, va_list args) {
 }
 
 // The printf-style forms differ only in level and in whether they stamp.
-#define QV_LOG_FORM(name, level, sink)        \
-    void name(char const* fmt, ...) {         \
-        va_list args;                         \
-        va_start(args, fmt);                  \
-        sink(level, fmt, args);               \
-        va_end(args);                         \
+#define QV_LOG_FORM(name, level, sink) \
+    void name(char const* fmt, ...) {  \
+        va_list args;                  \
+        va_start(args, fmt);           \
+        sink(level, fmt, args);        \
+        va_end(args);                  \
     }
 
 QV_LOG_FORM(logInfo, LogType::Info, logMessagev)

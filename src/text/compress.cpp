@@ -52,7 +52,8 @@ void encodeHexInto(unsigned char* out, unsigned char const* data, std::uint64_t 
 
 void decodeHexInto(unsigned char* out, unsigned char const* data, std::uint64_t bytes) {
     for (std::uint64_t i = 0; i < bytes; ++i) {
-        out[i] = static_cast<unsigned char>((impl::hexValueOrZero(data[2 * i]) << 4) | impl::hexValueOrZero(data[2 * i + 1]));
+        out[i] = static_cast<unsigned char>((impl::hexValueOrZero(data[2 * i]) << 4) |
+                                            impl::hexValueOrZero(data[2 * i + 1]));
     }
 }
 
@@ -83,8 +84,8 @@ Inflated inflateStream(unsigned char const* in, std::uint64_t n, std::uint64_t f
     unsigned char scratch[16384];
     std::uint64_t inLeft = n;
     unsigned char const* inNext = in;
-    std::uint64_t stored = 0;  // bytes written into out
-    bool counting = cap == 0;  // past keep: output goes to scratch
+    std::uint64_t stored = 0; // bytes written into out
+    bool counting = cap == 0; // past keep: output goes to scratch
     int ret = Z_OK;
 
     for (;;) {
@@ -130,7 +131,7 @@ Inflated inflateStream(unsigned char const* in, std::uint64_t n, std::uint64_t f
             if (zs.avail_out != 0) break;
             continue;
         }
-        if (ret != Z_OK) break; // data, dictionary or memory error
+        if (ret != Z_OK) break;                                          // data, dictionary or memory error
         if (zs.avail_in == 0 && inLeft == 0 && zs.avail_out != 0) break; // truncated
     }
     inflateEnd(&zs);
@@ -163,9 +164,7 @@ Bytes compress(unsigned char const* data, unsigned long n, bool hex, Compression
     return stream;
 }
 
-Bytes compress(Bytes const& v, bool hex, Compression c) {
-    return compress(v.data(), v.size(), hex, c);
-}
+Bytes compress(Bytes const& v, bool hex, Compression c) { return compress(v.data(), v.size(), hex, c); }
 
 Bytes decompress(unsigned char const* data, unsigned long n, bool hex, unsigned long sizeHint) {
     Bytes decoded;
@@ -265,9 +264,7 @@ Bytes encodeHex(unsigned char const* data, unsigned long n) {
     return out;
 }
 
-Bytes encodeHex(Bytes const& v) {
-    return encodeHex(v.data(), v.size());
-}
+Bytes encodeHex(Bytes const& v) { return encodeHex(v.data(), v.size()); }
 
 Bytes decodeHex(unsigned char const* data, unsigned long n) {
     std::uint64_t const bytes = n / 2;
@@ -277,8 +274,6 @@ Bytes decodeHex(unsigned char const* data, unsigned long n) {
     return out;
 }
 
-Bytes decodeHex(Bytes const& v) {
-    return decodeHex(v.data(), v.size());
-}
+Bytes decodeHex(Bytes const& v) { return decodeHex(v.data(), v.size()); }
 
 } // namespace qv

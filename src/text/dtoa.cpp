@@ -15,9 +15,7 @@ namespace qv::impl {
 namespace {
 
 // The "C" locale's isspace, without asking the locale.
-bool isCSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // from_chars reports a hexadecimal float out of range without a value; strtod
 // gives inf on overflow and 0 on underflow. Decide which from the binary
@@ -95,7 +93,9 @@ double dtoa_strtod(char const* text, char** end) {
     return dtoa_strtod(text, text ? std::strlen(text) : 0, end);
 }
 
-double dtoa_strtod(char const* text, std::size_t len, char** end) { return readNumber<double>(text, len, end); }
+double dtoa_strtod(char const* text, std::size_t len, char** end) {
+    return readNumber<double>(text, len, end);
+}
 
 float dtoa_strtof(char const* text, std::size_t len, char** end) { return readNumber<float>(text, len, end); }
 

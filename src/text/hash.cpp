@@ -4,8 +4,6 @@
 
 namespace qv {
 
-std::uint64_t hash(char const* bytes, unsigned long len) {
-    return XXH3_64bits(bytes, len);
-}
+std::uint64_t hash(char const* bytes, unsigned long len) { return XXH3_64bits(bytes, len); }
 
 } // namespace qv

@@ -88,7 +88,7 @@ std::uint64_t parseTrailingNumber(unsigned char const* digits, std::size_t n, bo
 // A text split into its base and the value of its trailing digits.
 struct Split {
     Range text;
-    std::size_t baseN;  // bytes before the trailing digits
+    std::size_t baseN; // bytes before the trailing digits
     std::uint64_t seq;
 
     bool hasSeq() const { return baseN < text.n; }
@@ -174,7 +174,7 @@ struct SortKey {
     std::uint64_t prefix[kWords];
     Split split;
     std::size_t index;
-    std::uint16_t upper;  // bit i: byte i is 'A' to 'Z'
+    std::uint16_t upper; // bit i: byte i is 'A' to 'Z'
 
     bool warns() const { return split.digits() > kSeqDigits; }
 };
@@ -214,7 +214,7 @@ inline bool sameHead(SortKey const& x, SortKey const& y, std::size_t n, bool exa
     }
     for (std::size_t w = 0; w < kWords && 8 * w < n; ++w) {
         std::size_t const bytes = n - 8 * w < 8 ? n - 8 * w : 8;
-        unsigned const drop = static_cast<unsigned>(8 * (8 - bytes));  // bytes >= 1
+        unsigned const drop = static_cast<unsigned>(8 * (8 - bytes)); // bytes >= 1
         if ((x.prefix[w] >> drop) != (y.prefix[w] >> drop)) return false;
     }
     unsigned const bits = (1u << n) - 1;

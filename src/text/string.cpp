@@ -20,17 +20,11 @@ namespace impl {
 
 char const String::s_empty[1] = {0};
 
-String::String(char const* text, std::size_t n) {
-    create(text, n);
-}
+String::String(char const* text, std::size_t n) { create(text, n); }
 
-String::String(char* block, std::uint64_t len, Adopt) noexcept {
-    adopt(block, len);
-}
+String::String(char* block, std::uint64_t len, Adopt) noexcept { adopt(block, len); }
 
-String::~String() {
-    std::free(m_bytes);
-}
+String::~String() { std::free(m_bytes); }
 
 void String::adopt(char* block, std::uint64_t len) noexcept {
     if (!block || len == 0) {
@@ -67,8 +61,7 @@ constexpr std::uint32_t kReplacement = 0xFFFD;
 
 // Decodes one character of a UTF-16 text at units[i] (i < n, units[i] != 0)
 // and returns how many units it took.
-inline unsigned nextUtf16(unsigned short const* units, std::uint64_t i, std::uint64_t n,
-                          std::uint32_t& cp) {
+inline unsigned nextUtf16(unsigned short const* units, std::uint64_t i, std::uint64_t n, std::uint32_t& cp) {
     std::uint32_t u = units[i];
     if (u >= 0xDC00 && u <= 0xDFFF) {
         cp = kReplacement;
@@ -89,9 +82,7 @@ inline unsigned nextUtf16(unsigned short const* units, std::uint64_t i, std::uin
     return 1;
 }
 
-inline std::uint32_t checkedUtf32(std::uint32_t v) {
-    return v > 0x10FFFF ? kReplacement : v;
-}
+inline std::uint32_t checkedUtf32(std::uint32_t v) { return v > 0x10FFFF ? kReplacement : v; }
 
 // Counts the units before the first 0 (at most maxUnits).
 template <class Unit>
@@ -343,10 +334,18 @@ std::uint64_t String::hash(char const* text) {
     return qv::hash(text, std::strlen(text));
 }
 
-bool String::isUpper(unsigned int cp) { return static_cast<unsigned int>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp))) == cp; }
-bool String::isLower(unsigned int cp) { return static_cast<unsigned int>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))) == cp; }
-unsigned int String::toUpper(unsigned int cp) { return static_cast<unsigned int>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp))); }
-unsigned int String::toLower(unsigned int cp) { return static_cast<unsigned int>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))); }
+bool String::isUpper(unsigned int cp) {
+    return static_cast<unsigned int>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp))) == cp;
+}
+bool String::isLower(unsigned int cp) {
+    return static_cast<unsigned int>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))) == cp;
+}
+unsigned int String::toUpper(unsigned int cp) {
+    return static_cast<unsigned int>(utf8proc_toupper(static_cast<utf8proc_int32_t>(cp)));
+}
+unsigned int String::toLower(unsigned int cp) {
+    return static_cast<unsigned int>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp)));
+}
 
 int String::toHexDigit(char c) { return impl::hexValueOrZero(static_cast<unsigned char>(c)); }
 

@@ -89,8 +89,7 @@ struct DurationForms {
     char const* zeroPlain;
 };
 
-String formatDuration(unsigned long long const* parts, int count, DurationForms const& forms,
-                      bool colons) {
+String formatDuration(unsigned long long const* parts, int count, DurationForms const& forms, bool colons) {
     for (int i = 0; i < count; ++i) {
         if (parts[i] == 0) continue;
         unsigned int a[5] = {};
@@ -158,10 +157,9 @@ String String::formatMilliSeconds(unsigned long long ms, bool colons) {
 }
 
 String String::formatMicroSeconds(unsigned long long us, bool colons) {
-    static char const* const plain[] = {"%uh %um %us %u.%ums", "%um %us %u.%ums", "%us %u.%ums",
-                                        "%u.%ums", "%u\xCE\xBCs"};
-    static char const* const colon[] = {"%u:%u:%u:%u:%u", "%u:%u:%u:%u", "%u:%u:%u", "%u:%u",
-                                        "%u"};
+    static char const* const plain[] = {"%uh %um %us %u.%ums", "%um %us %u.%ums", "%us %u.%ums", "%u.%ums",
+                                        "%u\xCE\xBCs"};
+    static char const* const colon[] = {"%u:%u:%u:%u:%u", "%u:%u:%u:%u", "%u:%u:%u", "%u:%u", "%u"};
     unsigned long long const parts[] = {us / 3600000000ULL, us / 60000000 % 60, us / 1000000 % 60,
                                         us / 1000 % 1000, us % 1000};
     return formatDuration(parts, 5, {plain, colon, "0\xCE\xBCs"}, colons);
@@ -172,8 +170,7 @@ String String::formatTime(unsigned long long t) {
     if (t == 0) {
         when = std::time(nullptr);
     } else {
-        if (t > static_cast<unsigned long long>(std::numeric_limits<std::time_t>::max()))
-            return String();
+        if (t > static_cast<unsigned long long>(std::numeric_limits<std::time_t>::max())) return String();
         when = static_cast<std::time_t>(t);
     }
     std::tm local;
@@ -184,13 +181,11 @@ String String::formatTime(unsigned long long t) {
     static char const days[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static char const months[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 || local.tm_mon > 11)
-        return String();
+    if (local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 || local.tm_mon > 11) return String();
     char buf[64];
-    int const n = std::snprintf(buf, sizeof buf, "%.3s %.3s%3d %.2d:%.2d:%.2d %lld",
-                                days[local.tm_wday], months[local.tm_mon], local.tm_mday,
-                                local.tm_hour, local.tm_min, local.tm_sec,
-                                static_cast<long long>(local.tm_year) + 1900);
+    int const n = std::snprintf(buf, sizeof buf, "%.3s %.3s%3d %.2d:%.2d:%.2d %lld", days[local.tm_wday],
+                                months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min,
+                                local.tm_sec, static_cast<long long>(local.tm_year) + 1900);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) return String();
     return impl::makeString(buf, static_cast<std::size_t>(n));
 }

@@ -20,15 +20,40 @@ namespace qv {
 namespace {
 
 // The name that the narrowing warning prints for each integer type.
-template <class T> constexpr char const* typeName();
-template <> constexpr char const* typeName<signed char>() { return "Int8"; }
-template <> constexpr char const* typeName<short>() { return "Int16"; }
-template <> constexpr char const* typeName<int>() { return "Int32"; }
-template <> constexpr char const* typeName<long long>() { return "Int64"; }
-template <> constexpr char const* typeName<unsigned char>() { return "UInt8"; }
-template <> constexpr char const* typeName<unsigned short>() { return "UInt16"; }
-template <> constexpr char const* typeName<unsigned int>() { return "UInt32"; }
-template <> constexpr char const* typeName<unsigned long long>() { return "UInt64"; }
+template <class T>
+constexpr char const* typeName();
+template <>
+constexpr char const* typeName<signed char>() {
+    return "Int8";
+}
+template <>
+constexpr char const* typeName<short>() {
+    return "Int16";
+}
+template <>
+constexpr char const* typeName<int>() {
+    return "Int32";
+}
+template <>
+constexpr char const* typeName<long long>() {
+    return "Int64";
+}
+template <>
+constexpr char const* typeName<unsigned char>() {
+    return "UInt8";
+}
+template <>
+constexpr char const* typeName<unsigned short>() {
+    return "UInt16";
+}
+template <>
+constexpr char const* typeName<unsigned int>() {
+    return "UInt32";
+}
+template <>
+constexpr char const* typeName<unsigned long long>() {
+    return "UInt64";
+}
 
 // Digits of T's largest value in the radix: more digits than this is narrowing.
 template <class T>
@@ -206,9 +231,7 @@ bool String::parse(String const& text, unsigned int& out, Radix r) { return pars
 bool String::parse(String const& text, unsigned long& out, Radix r) {
     return parseVia<unsigned long long>(text, out, r);
 }
-bool String::parse(String const& text, unsigned long long& out, Radix r) {
-    return parseInt(text, out, r);
-}
+bool String::parse(String const& text, unsigned long long& out, Radix r) { return parseInt(text, out, r); }
 
 bool String::parse(String const& text, math::Argb8& out) { return parseColour(text, out); }
 bool String::parse(String const& text, math::ColorRef& out) { return parseColour(text, out); }

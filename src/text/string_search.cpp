@@ -377,7 +377,8 @@ StringVector String::split(char sep, bool skipEmpty, bool ignoreCase) const {
     forEachSegment(t, len, sep, ignoreCase, [&](char const*, std::uint64_t) { ++count; });
     StringVector out(count);
     String* items = out.begin();
-    forEachSegment(t, len, sep, ignoreCase, [&](char const* p, std::uint64_t n) { *items++ = sliceString(p, n); });
+    forEachSegment(t, len, sep, ignoreCase,
+                   [&](char const* p, std::uint64_t n) { *items++ = sliceString(p, n); });
     return out;
 }
 

@@ -124,17 +124,11 @@ StringIO::StringIO(char c, unsigned long long n) {
     m_length = n;
 }
 
-StringIO::StringIO(StringIO const& other) {
-    assign(other.buf(), 0);
-}
+StringIO::StringIO(StringIO const& other) { assign(other.buf(), 0); }
 
-StringIO::StringIO(char const* text, unsigned long n) {
-    assign(text, n);
-}
+StringIO::StringIO(char const* text, unsigned long n) { assign(text, n); }
 
-StringIO::StringIO(String s) {
-    assign(s.buf(), 0);
-}
+StringIO::StringIO(String s) { assign(s.buf(), 0); }
 
 StringIO::StringIO(char c) {
     if (c != '\0') {
@@ -143,9 +137,7 @@ StringIO::StringIO(char c) {
     }
 }
 
-StringIO::StringIO(bool b) {
-    assign(b ? "true" : "false", 0);
-}
+StringIO::StringIO(bool b) { assign(b ? "true" : "false", 0); }
 
 namespace {
 
@@ -181,9 +173,7 @@ StringIO::StringIO(double v) {
     append(tmp, impl::formatDoubleText(tmp, v, 12), false);
 }
 
-StringIO::StringIO(BufRef view, bool compress) {
-    appendRendering(view, compress);
-}
+StringIO::StringIO(BufRef view, bool compress) { appendRendering(view, compress); }
 
 // ---- appends ----
 
@@ -212,9 +202,7 @@ StringIO& StringIO::write<String>(String s, bool newline) {
     return append(s.buf(), s.len(), newline);
 }
 
-StringIO& StringIO::operator<<(bool b) {
-    return b ? append("true", 4, false) : append("false", 5, false);
-}
+StringIO& StringIO::operator<<(bool b) { return b ? append("true", 4, false) : append("false", 5, false); }
 
 StringIO& StringIO::operator<<(float v) {
     char tmp[kNumberTextMax];
@@ -259,30 +247,20 @@ StringIO StringIO::operator+(char c) const {
 
 // ---- assignment and comparison ----
 
-StringIO& StringIO::operator=(StringIO const& other) {
-    return assign(other.buf(), 0);
-}
+StringIO& StringIO::operator=(StringIO const& other) { return assign(other.buf(), 0); }
 
-StringIO& StringIO::operator=(String s) {
-    return assign(s.buf(), 0);
-}
+StringIO& StringIO::operator=(String s) { return assign(s.buf(), 0); }
 
-StringIO& StringIO::operator=(char const* text) {
-    return assign(text, 0);
-}
+StringIO& StringIO::operator=(char const* text) { return assign(text, 0); }
 
 StringIO& StringIO::operator=(char c) {
     char const one[2] = {c, '\0'};
     return assign(one, 0);
 }
 
-bool StringIO::operator==(StringIO const& other) const {
-    return std::strcmp(buf(), other.buf()) == 0;
-}
+bool StringIO::operator==(StringIO const& other) const { return std::strcmp(buf(), other.buf()) == 0; }
 
-bool StringIO::operator==(char const* text) const {
-    return std::strcmp(buf(), text ? text : "") == 0;
-}
+bool StringIO::operator==(char const* text) const { return std::strcmp(buf(), text ? text : "") == 0; }
 
 bool StringIO::operator==(char c) const {
     char const one[2] = {c, '\0'};
@@ -301,9 +279,7 @@ int StringIO::compare(char const* a, char const* b, bool ignoreCase) {
     return String::compare(a, b, ignoreCase);
 }
 
-int StringIO::compareNoCase(char const* a, char const* b) {
-    return String::compare(a, b, false);
-}
+int StringIO::compareNoCase(char const* a, char const* b) { return String::compare(a, b, false); }
 
 // ---- formatting ----
 

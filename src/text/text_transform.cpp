@@ -59,23 +59,25 @@ String plural(char const* word, bool one) {
 
 } // namespace
 
-String String::titleCased(bool) const {
-    return splitWords(*this, true);
-}
+String String::titleCased(bool) const { return splitWords(*this, true); }
 
-String String::sentenceCased(bool) const {
-    return splitWords(*this, false);
-}
+String String::sentenceCased(bool) const { return splitWords(*this, false); }
 
-String String::pluralize(char const* word, long long n) {
-    return plural(word, n == 1);
+String String::pluralize(char const* word, long long n) { return plural(word, n == 1); }
+String String::pluralize(char const* word, signed char n) {
+    return pluralize(word, static_cast<long long>(n));
 }
-String String::pluralize(char const* word, signed char n) { return pluralize(word, static_cast<long long>(n)); }
-String String::pluralize(char const* word, unsigned char n) { return pluralize(word, static_cast<long long>(n)); }
+String String::pluralize(char const* word, unsigned char n) {
+    return pluralize(word, static_cast<long long>(n));
+}
 String String::pluralize(char const* word, int n) { return pluralize(word, static_cast<long long>(n)); }
-String String::pluralize(char const* word, unsigned int n) { return pluralize(word, static_cast<long long>(n)); }
+String String::pluralize(char const* word, unsigned int n) {
+    return pluralize(word, static_cast<long long>(n));
+}
 String String::pluralize(char const* word, long n) { return pluralize(word, static_cast<long long>(n)); }
-String String::pluralize(char const* word, unsigned long n) { return pluralize(word, static_cast<long long>(n)); }
+String String::pluralize(char const* word, unsigned long n) {
+    return pluralize(word, static_cast<long long>(n));
+}
 String String::pluralize(char const* word, unsigned long long n) {
     return pluralize(word, static_cast<long long>(n));
 }
@@ -127,8 +129,8 @@ String String::escapeHex(bool all, bool) const {
     for (std::uint64_t i = 0; i < n; ++i) {
         unsigned char const b = static_cast<unsigned char>(t[i]);
         bool const quoteOrSlash = b == '"' || b == '\\';
-        bool const escaped = all ? (b < 0x20 || b > 0x7E || quoteOrSlash)
-                                 : (b == '\n' || b == '\r' || quoteOrSlash);
+        bool const escaped =
+            all ? (b < 0x20 || b > 0x7E || quoteOrSlash) : (b == '\n' || b == '\r' || quoteOrSlash);
         if (!escaped) {
             out.put(t[i]);
             continue;
@@ -197,9 +199,7 @@ bool String::isSimpleCID(char const* text) {
     return true;
 }
 
-bool String::isSimpleCID() const {
-    return isSimpleCID(buf());
-}
+bool String::isSimpleCID() const { return isSimpleCID(buf()); }
 
 String String::toSimpleCID(String fallback) const {
     if (isEmpty()) return fallback.isEmpty() ? String("unnamed") : fallback.toSimpleCID(String("unnamed"));

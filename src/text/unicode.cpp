@@ -124,7 +124,7 @@ Body* unitsOf(String const& s) {
         k += putUnits(out + k, cp);
     }
     out[k++] = 0;
-    if (k < n + 1) body->units.resize(k);  // one copy into an exact array
+    if (k < n + 1) body->units.resize(k); // one copy into an exact array
     return body.release();
 }
 

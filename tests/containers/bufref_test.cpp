@@ -19,7 +19,8 @@ static_assert(std::is_aggregate_v<BufRef> && std::is_trivially_copyable_v<BufRef
 static_assert(std::is_same_v<decltype(BufRef::type), std::int32_t>);
 static_assert(std::is_same_v<decltype(BufRef::count), std::uint64_t>);
 static_assert(offsetof(BufRef, ptr) == 0 && offsetof(BufRef, type) == 8 && offsetof(BufRef, count) == 16 &&
-              offsetof(BufRef, stride) == 24 && offsetof(BufRef, offset) == 32 && offsetof(BufRef, flag) == 40);
+              offsetof(BufRef, stride) == 24 && offsetof(BufRef, offset) == 32 &&
+              offsetof(BufRef, flag) == 40);
 static_assert(sizeof(BufRef::flag) == 1);
 static_assert(BufRef::Int32 == 5 && BufRef::Vec3f == 17 && BufRef::ColorRef == 59);
 
@@ -154,7 +155,8 @@ TEST(BufRefCheck, RejectsViewsThatOverflow) {
     void* p = g_elems;
     CheckRow const rows[] = {
         {"count * size wraps", {p, BufRef::Int32, (1ull << 62), 0, 0, false}, BufRef::Check::TooLarge},
-        {"count * size wraps to a small value", {p, BufRef::Obbd, kMax / 152 + 1, 0, 0, false},
+        {"count * size wraps to a small value",
+         {p, BufRef::Obbd, kMax / 152 + 1, 0, 0, false},
          BufRef::Check::TooLarge},
         {"stride reach wraps", {p, BufRef::Byte, 3, kMax / 2 + 1, 0, false}, BufRef::Check::TooLarge},
         {"offset wraps", {p, BufRef::Int32, 1, 0, kMax - 2, false}, BufRef::Check::TooLarge},

@@ -33,7 +33,8 @@ static_assert(sizeof(RgbaT<unsigned char>) == 4 && sizeof(RgbT<double>) == 24);
 static_assert(sizeof(MatT<3, float>) == 36 && sizeof(MatT<4, double>) == 128);
 static_assert(sizeof(XformT<int>) == 40 && sizeof(AabbT<double>) == 48);
 static_assert(sizeof(ObbT<float>) == 76 && sizeof(HsvT<float>) == 12 && sizeof(HslT<double>) == 24);
-static_assert(std::is_trivially_copyable_v<MatT<4, double>> && std::is_trivially_default_constructible_v<MatT<4, double>>);
+static_assert(std::is_trivially_copyable_v<MatT<4, double>> &&
+              std::is_trivially_default_constructible_v<MatT<4, double>>);
 static_assert(std::is_aggregate_v<VecT<3, float>> && std::is_aggregate_v<ColorRef>);
 
 TEST(MathShape, AggregateInitAndIndexing) {
@@ -78,19 +79,13 @@ struct FloatRow {
 TEST(MathTolerance, FloatComponentBoundary) {
     float const tol = 1e-5f;
     FloatRow const rows[] = {
-        {0.0f, 0.0f, true},
-        {0.0f, std::nextafter(tol, 0.0f), true},   // just below the tolerance
-        {0.0f, tol, false},                         // exactly the tolerance differs
-        {0.0f, -tol, false},
-        {tol, 0.0f, false},
-        {1.0f, 1.000001f, true},
-        {1.0f, 1.0001f, false},
-        {-0.0f, 0.0f, true},
-        {kInfF, kInfF, true},
-        {kInfF, -kInfF, false},
-        {kNanF, kNanF, false},
-        {kNanF, 0.0f, false},
-        {0.0f, kNanF, false},
+        {0.0f, 0.0f, true},      {0.0f, std::nextafter(tol, 0.0f), true}, // just below the tolerance
+        {0.0f, tol, false},                                               // exactly the tolerance differs
+        {0.0f, -tol, false},     {tol, 0.0f, false},
+        {1.0f, 1.000001f, true}, {1.0f, 1.0001f, false},
+        {-0.0f, 0.0f, true},     {kInfF, kInfF, true},
+        {kInfF, -kInfF, false},  {kNanF, kNanF, false},
+        {kNanF, 0.0f, false},    {0.0f, kNanF, false},
     };
     for (auto const& r : rows) {
         VecT<2, float> a{r.a, 0}, b{r.b, 0};
@@ -106,17 +101,12 @@ struct DoubleRow {
 TEST(MathTolerance, DoubleComponentBoundary) {
     double const tol = 1e-12;
     DoubleRow const rows[] = {
-        {0.0, 1e-13, true},
-        {0.0, std::nextafter(tol, 0.0), true},
-        {0.0, tol, false},
-        {0.0, -tol, false},
-        {1.0, 1.0 + 1e-13, true},
-        {1.0, 1.0 + 1e-11, false},
+        {0.0, 1e-13, true},       {0.0, std::nextafter(tol, 0.0), true},
+        {0.0, tol, false},        {0.0, -tol, false},
+        {1.0, 1.0 + 1e-13, true}, {1.0, 1.0 + 1e-11, false},
         {kInfD, kInfD, true}, // identical values are equal, though inf - inf is NaN
-        {-kInfD, -kInfD, true},
-        {kInfD, -kInfD, false},
-        {kInfD, 1e308, false},
-        {kNanD, kNanD, false},
+        {-kInfD, -kInfD, true},   {kInfD, -kInfD, false},
+        {kInfD, 1e308, false},    {kNanD, kNanD, false},
         {kNanD, 1.0, false},
     };
     for (auto const& r : rows) {

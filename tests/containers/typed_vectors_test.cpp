@@ -62,35 +62,35 @@ struct ClassRow {
 };
 
 std::map<std::string, ClassRow> const kClasses = {
-    {"NullVector", {0, 8}},       {"BoolVector", {1, 1}},       {"CharVector", {2, 1}},
-    {"ByteVector", {3, 1}},       {"Int16Vector", {4, 2}},      {"Int32Vector", {5, 4}},
-    {"Int64Vector", {6, 8}},      {"UInt16Vector", {7, 2}},     {"UInt32Vector", {8, 4}},
-    {"UInt64Vector", {9, 8}},     {"FloatVector", {10, 4}},     {"DoubleVector", {11, 8}},
-    {"PtrVector", {12, 8}},       {"Vec2Vector", {14, 16}},     {"Vec3Vector", {18, 24}},
-    {"Vec4Vector", {22, 32}},     {"Pos2Vector", {26, 16}},     {"Pos3Vector", {29, 24}},
-    {"QuatVector", {32, 32}},     {"RgbVector", {34, 24}},      {"RgbaVector", {37, 32}},
-    {"Mat3Vector", {40, 72}},     {"Mat4Vector", {43, 128}},    {"XformVector", {46, 80}},
-    {"AabbVector", {49, 48}},     {"ObbVector", {52, 152}},     {"Vec2fVector", {13, 8}},
-    {"Vec2dVector", {14, 16}},    {"Vec2iVector", {15, 8}},     {"Vec2uVector", {16, 8}},
-    {"Vec3fVector", {17, 12}},    {"Vec3dVector", {18, 24}},    {"Vec3iVector", {19, 12}},
-    {"Vec3uVector", {20, 12}},    {"Vec4fVector", {21, 16}},    {"Vec4dVector", {22, 32}},
-    {"Vec4iVector", {23, 16}},    {"Vec4uVector", {24, 16}},    {"Pos2fVector", {25, 8}},
-    {"Pos2dVector", {26, 16}},    {"Pos2iVector", {27, 8}},     {"Pos3fVector", {28, 12}},
-    {"Pos3dVector", {29, 24}},    {"Pos3iVector", {30, 12}},    {"QuatfVector", {31, 16}},
-    {"QuatdVector", {32, 32}},    {"RgbfVector", {33, 12}},     {"RgbdVector", {34, 24}},
-    {"Rgb8Vector", {35, 3}},      {"RgbafVector", {36, 16}},    {"RgbadVector", {37, 32}},
-    {"Rgba8Vector", {38, 4}},     {"Mat3fVector", {39, 36}},    {"Mat3dVector", {40, 72}},
-    {"Mat3iVector", {41, 36}},    {"Mat4fVector", {42, 64}},    {"Mat4dVector", {43, 128}},
-    {"Mat4iVector", {44, 64}},    {"XformfVector", {45, 40}},   {"XformdVector", {46, 80}},
-    {"XformiVector", {47, 40}},   {"AabbfVector", {48, 24}},    {"AabbdVector", {49, 48}},
-    {"AabbiVector", {50, 24}},    {"ObbfVector", {51, 76}},     {"ObbdVector", {52, 152}},
-    {"ObbiVector", {53, 76}},     {"HsvfVector", {54, 12}},     {"HsvdVector", {55, 24}},
-    {"HslfVector", {56, 12}},     {"HsldVector", {57, 24}},     {"Argb8Vector", {58, 4}},
+    {"NullVector", {0, 8}},      {"BoolVector", {1, 1}},     {"CharVector", {2, 1}},
+    {"ByteVector", {3, 1}},      {"Int16Vector", {4, 2}},    {"Int32Vector", {5, 4}},
+    {"Int64Vector", {6, 8}},     {"UInt16Vector", {7, 2}},   {"UInt32Vector", {8, 4}},
+    {"UInt64Vector", {9, 8}},    {"FloatVector", {10, 4}},   {"DoubleVector", {11, 8}},
+    {"PtrVector", {12, 8}},      {"Vec2Vector", {14, 16}},   {"Vec3Vector", {18, 24}},
+    {"Vec4Vector", {22, 32}},    {"Pos2Vector", {26, 16}},   {"Pos3Vector", {29, 24}},
+    {"QuatVector", {32, 32}},    {"RgbVector", {34, 24}},    {"RgbaVector", {37, 32}},
+    {"Mat3Vector", {40, 72}},    {"Mat4Vector", {43, 128}},  {"XformVector", {46, 80}},
+    {"AabbVector", {49, 48}},    {"ObbVector", {52, 152}},   {"Vec2fVector", {13, 8}},
+    {"Vec2dVector", {14, 16}},   {"Vec2iVector", {15, 8}},   {"Vec2uVector", {16, 8}},
+    {"Vec3fVector", {17, 12}},   {"Vec3dVector", {18, 24}},  {"Vec3iVector", {19, 12}},
+    {"Vec3uVector", {20, 12}},   {"Vec4fVector", {21, 16}},  {"Vec4dVector", {22, 32}},
+    {"Vec4iVector", {23, 16}},   {"Vec4uVector", {24, 16}},  {"Pos2fVector", {25, 8}},
+    {"Pos2dVector", {26, 16}},   {"Pos2iVector", {27, 8}},   {"Pos3fVector", {28, 12}},
+    {"Pos3dVector", {29, 24}},   {"Pos3iVector", {30, 12}},  {"QuatfVector", {31, 16}},
+    {"QuatdVector", {32, 32}},   {"RgbfVector", {33, 12}},   {"RgbdVector", {34, 24}},
+    {"Rgb8Vector", {35, 3}},     {"RgbafVector", {36, 16}},  {"RgbadVector", {37, 32}},
+    {"Rgba8Vector", {38, 4}},    {"Mat3fVector", {39, 36}},  {"Mat3dVector", {40, 72}},
+    {"Mat3iVector", {41, 36}},   {"Mat4fVector", {42, 64}},  {"Mat4dVector", {43, 128}},
+    {"Mat4iVector", {44, 64}},   {"XformfVector", {45, 40}}, {"XformdVector", {46, 80}},
+    {"XformiVector", {47, 40}},  {"AabbfVector", {48, 24}},  {"AabbdVector", {49, 48}},
+    {"AabbiVector", {50, 24}},   {"ObbfVector", {51, 76}},   {"ObbdVector", {52, 152}},
+    {"ObbiVector", {53, 76}},    {"HsvfVector", {54, 12}},   {"HsvdVector", {55, 24}},
+    {"HslfVector", {56, 12}},    {"HsldVector", {57, 24}},   {"Argb8Vector", {58, 4}},
     {"ColorRefVector", {59, 4}},
 };
 
-void expectView(BufRef const& v, void const* ptr, std::int32_t code, std::uint64_t count, std::uint64_t stride,
-                std::string const& what) {
+void expectView(BufRef const& v, void const* ptr, std::int32_t code, std::uint64_t count,
+                std::uint64_t stride, std::string const& what) {
     EXPECT_EQ(v.ptr, ptr) << what;
     EXPECT_EQ(v.type, code) << what;
     EXPECT_EQ(v.count, count) << what;
@@ -245,7 +245,8 @@ TEST(TypedVectorConstruction, ListAccessors) {
 
 TEST(TypedVectorConstruction, CountWhoseBytesOverflowThrows) {
     EXPECT_THROW(Int32Vector(std::uint64_t(1) << 62, false, 0), std::bad_alloc);
-    EXPECT_THROW(ObbVector(std::numeric_limits<std::uint64_t>::max() / 100, true, m::ObbT<double>{}), std::bad_alloc);
+    EXPECT_THROW(ObbVector(std::numeric_limits<std::uint64_t>::max() / 100, true, m::ObbT<double>{}),
+                 std::bad_alloc);
 }
 
 // ---- Sharing through copies ----
@@ -336,7 +337,7 @@ TEST(TypedVectorSharing, SwapExchangesBodiesContents) {
     EXPECT_EQ(a2[0], 9);
     EXPECT_EQ(b.capacity(), 8u);
     EXPECT_EQ(a.capacity(), 1u);
-    a.swap(a2);  // the same body
+    a.swap(a2); // the same body
     EXPECT_EQ(a[0], 9);
 }
 
@@ -475,14 +476,16 @@ struct ConstructsFrom<V, Flag, Value,
 template <class V, class Flag, class = void>
 struct ResizesWithFlag : std::false_type {};
 template <class V, class Flag>
-struct ResizesWithFlag<V, Flag, std::void_t<decltype(std::declval<V&>().resize(std::uint64_t{3}, std::declval<Flag>()))>>
+struct ResizesWithFlag<
+    V, Flag, std::void_t<decltype(std::declval<V&>().resize(std::uint64_t{3}, std::declval<Flag>()))>>
     : std::true_type {};
 template <class V, class Flag, class Value, class = void>
 struct ResizesWith : std::false_type {};
 template <class V, class Flag, class Value>
 struct ResizesWith<V, Flag, Value,
                    std::void_t<decltype(std::declval<V&>().resize(std::uint64_t{3}, std::declval<Flag>(),
-                                                                  std::declval<Value>()))>> : std::true_type {};
+                                                                  std::declval<Value>()))>> : std::true_type {
+};
 
 TEST(TypedVectorMembers, PointersNeverReachTheFillFlag) {
     using qv::ds::BoolVector;

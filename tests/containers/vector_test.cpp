@@ -214,7 +214,8 @@ TEST(VectorCapacity, MovesHandTheArrayOver) {
     Vector<int> b(std::move(a));
     EXPECT_EQ(b.data(), p);
     EXPECT_EQ(b.capacity(), 4u);
-    EXPECT_EQ(a.data(), nullptr); // NOLINT(bugprone-use-after-move): the moved-from state is part of the contract
+    EXPECT_EQ(a.data(),
+              nullptr); // NOLINT(bugprone-use-after-move): the moved-from state is part of the contract
     EXPECT_EQ(a.size(), 0u);
     EXPECT_EQ(a.capacity(), 0u);
 
@@ -613,19 +614,23 @@ static_assert(std::is_constructible_v<Vector<std::string>, std::uint64_t, bool, 
 template <class V, class A, class = void>
 struct PushesBack : std::false_type {};
 template <class V, class A>
-struct PushesBack<V, A, std::void_t<decltype(std::declval<V&>().push_back(std::declval<A>()))>> : std::true_type {};
+struct PushesBack<V, A, std::void_t<decltype(std::declval<V&>().push_back(std::declval<A>()))>>
+    : std::true_type {};
 template <class V, class A, class = void>
 struct Inserts : std::false_type {};
 template <class V, class A>
-struct Inserts<V, A, std::void_t<decltype(std::declval<V&>().insert(0, std::declval<A>()))>> : std::true_type {};
+struct Inserts<V, A, std::void_t<decltype(std::declval<V&>().insert(0, std::declval<A>()))>>
+    : std::true_type {};
 template <class V, class A, class = void>
 struct Assigns : std::false_type {};
 template <class V, class A>
-struct Assigns<V, A, std::void_t<decltype(std::declval<V&>().assign(2, std::declval<A>()))>> : std::true_type {};
+struct Assigns<V, A, std::void_t<decltype(std::declval<V&>().assign(2, std::declval<A>()))>>
+    : std::true_type {};
 template <class V, class A, class = void>
 struct FillsWith : std::false_type {};
 template <class V, class A>
-struct FillsWith<V, A, std::void_t<decltype(V(std::uint64_t{3}, true, std::declval<A>()))>> : std::true_type {};
+struct FillsWith<V, A, std::void_t<decltype(V(std::uint64_t{3}, true, std::declval<A>()))>> : std::true_type {
+};
 template <class V, class A, class = void>
 struct ResizesWith : std::false_type {};
 template <class V, class A>
@@ -657,7 +662,8 @@ TEST(VectorFill, PointersNeverBecomeBools) {
         {"push_back(true)", PushesBack<Bools, bool>::value, true},
         {"Vector(3, true, false)", FillsWith<Bools, bool>::value, true},
         {"find, contains, erase of true", Searches<Bools, bool>::value, true},
-        {"pointers still go into a vector of pointers", PushesBack<Vector<void const*>, char const*>::value, true},
+        {"pointers still go into a vector of pointers", PushesBack<Vector<void const*>, char const*>::value,
+         true},
     };
     for (Row const& r : rows) EXPECT_EQ(r.compiles, r.expected) << r.what;
 }

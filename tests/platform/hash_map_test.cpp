@@ -69,9 +69,7 @@ TEST(HashMap, EraseKeepsBucketOrder) {
         std::vector<std::uint64_t> left;
     };
     EraseCase const cases[] = {
-        {0x105, {0x005, 0x205, 0x010}},
-        {0x005, {0x105, 0x205, 0x010}},
-        {0x205, {0x005, 0x105, 0x010}},
+        {0x105, {0x005, 0x205, 0x010}},        {0x005, {0x105, 0x205, 0x010}}, {0x205, {0x005, 0x105, 0x010}},
         {0x999, {0x005, 0x105, 0x205, 0x010}}, // absent: nothing changes
         {0x305, {0x005, 0x105, 0x205, 0x010}}, // absent in an occupied bucket
     };
@@ -94,7 +92,8 @@ TEST(HashMap, PointerKeys) {
     EXPECT_EQ(m.keys().size(), 1000u);
     for (int i = 0; i < 1000; i += 2) m.erase(&slots[static_cast<std::size_t>(i)]);
     EXPECT_EQ(m.size(), 500u);
-    for (int i = 0; i < 1000; ++i) EXPECT_EQ(m.contains(&slots[static_cast<std::size_t>(i)]), i % 2 == 1) << i;
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(m.contains(&slots[static_cast<std::size_t>(i)]), i % 2 == 1) << i;
     EXPECT_FALSE(m.contains(nullptr));
 }
 

@@ -50,7 +50,7 @@ TEST(LogFlush, HandsStartupMessagesOverOnceInOrder) {
             qv::logInfo("a");
             qv::logWarning("b");
             qv::logCustom("c");
-            qv::logInfo("c"); // a repeat: neither printed nor stored
+            qv::logInfo("c");                             // a repeat: neither printed nor stored
             qv::logMessage(LogType::Error, qv::String()); // empty: neither printed nor stored
             qv::logMessage(static_cast<LogType>(7), qv::String("high", 0)); // stored, not printed
             printedBefore = capture.text();
@@ -198,7 +198,8 @@ TEST(LogReentry, CallbackThatLogsPrintsInsteadOfDeadlocking) {
             out = capture.text();
         }
         EXPECT_EQ(out, kWarn + "echo of startup\n" + kWarn + "echo of live\n");
-        std::vector<Received> const expected = {{&g_keyA, LogType::Info, "startup"}, {&g_keyA, LogType::Info, "live"}};
+        std::vector<Received> const expected = {{&g_keyA, LogType::Info, "startup"},
+                                                {&g_keyA, LogType::Info, "live"}};
         EXPECT_EQ(g_received, expected);
     });
 }

@@ -85,16 +85,52 @@ struct SequenceCase {
 TEST(LogConsole, RepeatsAndNewLines) {
     using qv::logInfo;
     SequenceCase const cases[] = {
-        {"a a b a", [] { logInfo("a"); logInfo("a"); logInfo("b"); logInfo("a"); },
+        {"a a b a",
+         [] {
+             logInfo("a");
+             logInfo("a");
+             logInfo("b");
+             logInfo("a");
+         },
          kInfo + "a\n" + kInfo + "b\n" + kInfo + "a\n"},
-        {"warning repeating info", [] { logInfo("same"); qv::logWarning("same"); }, kInfo + "same\n"},
-        {"a repeat is exact: case counts", [] { logInfo("a"); logInfo("A"); }, kInfo + "a\n" + kInfo + "A\n"},
-        {"custom repeating error", [] { qv::logError("x"); qv::logCustom("x"); }, kError + "x\n"},
-        {"new line lets a repeat through", [] { logInfo("a"); qv::logNewLine(); logInfo("a"); },
+        {"warning repeating info",
+         [] {
+             logInfo("same");
+             qv::logWarning("same");
+         },
+         kInfo + "same\n"},
+        {"a repeat is exact: case counts",
+         [] {
+             logInfo("a");
+             logInfo("A");
+         },
+         kInfo + "a\n" + kInfo + "A\n"},
+        {"custom repeating error",
+         [] {
+             qv::logError("x");
+             qv::logCustom("x");
+         },
+         kError + "x\n"},
+        {"new line lets a repeat through",
+         [] {
+             logInfo("a");
+             qv::logNewLine();
+             logInfo("a");
+         },
          kInfo + "a\n" + kInfo + "a\n"},
         {"new line prints nothing", [] { qv::logNewLine(); }, ""},
-        {"two separators", [] { qv::logSeparator(); qv::logSeparator(); }, std::string(80, '=') + "\n"},
-        {"separators apart", [] { qv::logSeparator(); logInfo("x"); qv::logSeparator(); },
+        {"two separators",
+         [] {
+             qv::logSeparator();
+             qv::logSeparator();
+         },
+         std::string(80, '=') + "\n"},
+        {"separators apart",
+         [] {
+             qv::logSeparator();
+             logInfo("x");
+             qv::logSeparator();
+         },
          std::string(80, '=') + "\n" + kInfo + "x\n" + std::string(80, '=') + "\n"},
     };
     for (SequenceCase const& c : cases) EXPECT_EQ(printed(c.steps), c.expected) << c.name;
@@ -216,9 +252,10 @@ TEST(LogBeforeFlush, LinesFromManyThreadsNeverInterleave) {
         ASSERT_NE(end, std::string::npos);
         std::string const one = out.substr(start, end - start);
         int thread = -1, message = -1, used = 0;
-        bool const whole = one.compare(0, tag.size(), tag) == 0 &&
-                           std::sscanf(one.c_str() + tag.size(), "thread %d message %d%n", &thread, &message, &used) == 2 &&
-                           tag.size() + static_cast<std::size_t>(used) == one.size();
+        bool const whole =
+            one.compare(0, tag.size(), tag) == 0 &&
+            std::sscanf(one.c_str() + tag.size(), "thread %d message %d%n", &thread, &message, &used) == 2 &&
+            tag.size() + static_cast<std::size_t>(used) == one.size();
         EXPECT_TRUE(whole) << one;
         seen.insert(one);
         start = end + 1;

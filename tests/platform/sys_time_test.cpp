@@ -30,8 +30,8 @@ TEST(SysTime, FormatsInUtc) {
         {0, "%%", "%"},
         {0, std::string(300, 'x'), std::string(300, 'x')}, // beyond the first buffer
     };
-    for (FormatCase const& c : cases) EXPECT_EQ(str(qv::sys::Time(c.seconds).format(c.pattern.c_str(), false)), c.expected)
-            << c.pattern;
+    for (FormatCase const& c : cases)
+        EXPECT_EQ(str(qv::sys::Time(c.seconds).format(c.pattern.c_str(), false)), c.expected) << c.pattern;
     EXPECT_EQ(str(qv::sys::Time(0).format(nullptr, false)), "");
 }
 
@@ -65,7 +65,8 @@ TEST(SysTime, NowAndYear) {
     std::string const yearBefore = str(t.format("%Y", true));
     std::string const year = std::to_string(qv::sys::Time::year());
     std::string const yearAfter = str(qv::sys::Time::now().format("%Y", true));
-    EXPECT_TRUE(year == yearBefore || year == yearAfter) << year << " not " << yearBefore << " or " << yearAfter;
+    EXPECT_TRUE(year == yearBefore || year == yearAfter)
+        << year << " not " << yearBefore << " or " << yearAfter;
     EXPECT_EQ(qv::sys::Time().secondsSinceEpoch(), 0);
 }
 
@@ -82,7 +83,8 @@ TEST(SysTime, CopiesShareTheValue) {
 template <class A, class = void>
 struct FormatsWith : std::false_type {};
 template <class A>
-struct FormatsWith<A, std::void_t<decltype(std::declval<qv::sys::Time const&>().format("%Y", std::declval<A>()))>>
+struct FormatsWith<
+    A, std::void_t<decltype(std::declval<qv::sys::Time const&>().format("%Y", std::declval<A>()))>>
     : std::true_type {};
 
 TEST(SysTime, LocalFlagTakesNoPointer) {

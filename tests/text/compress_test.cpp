@@ -74,13 +74,9 @@ Bytes bytesOf(std::string const& s) {
     return v;
 }
 
-std::string textOf(Bytes const& v) {
-    return std::string(reinterpret_cast<char const*>(v.data()), v.size());
-}
+std::string textOf(Bytes const& v) { return std::string(reinterpret_cast<char const*>(v.data()), v.size()); }
 
-unsigned char const* u(char const* s) {
-    return reinterpret_cast<unsigned char const*>(s);
-}
+unsigned char const* u(char const* s) { return reinterpret_cast<unsigned char const*>(s); }
 
 // Deterministic bytes that deflate barely shrinks.
 Bytes noise(std::size_t n) {
@@ -116,7 +112,8 @@ static_assert(std::is_same_v<decltype(qv::decompress(u("a"), 1, std::declval<qv:
 std::string zlibInflate(Bytes const& stream, std::size_t expectedSize) {
     std::vector<unsigned char> out(expectedSize + 1);
     uLongf n = static_cast<uLongf>(out.size());
-    if (uncompress(out.data(), &n, stream.data(), static_cast<uLong>(stream.size())) != Z_OK) return "<invalid>";
+    if (uncompress(out.data(), &n, stream.data(), static_cast<uLong>(stream.size())) != Z_OK)
+        return "<invalid>";
     return std::string(reinterpret_cast<char const*>(out.data()), n);
 }
 
@@ -261,12 +258,16 @@ TEST_F(Codec, ByteArrayTextReaderTable) {
     TextRow const rows[] = {
         {".1.3.22.789c4b4c4a0600024d0127", 0, "abc", "", nullptr},
         {".1.3.22.789c4b4c4a0600024d0127", 3, "abc", "", nullptr},
-        {".1.3.22.789c4b4c4a0600024d0127", 4, nullptr, "decompressed length mismatch, expected 4, found 3", nullptr},
+        {".1.3.22.789c4b4c4a0600024d0127", 4, nullptr, "decompressed length mismatch, expected 4, found 3",
+         nullptr},
         {"xyz.1.3.22.789c4b4c4a0600024d0127", 0, "abc", "", nullptr},
         {".1.3.22.789c4b4c4a0600024d0127 and more text", 0, "abc", "", nullptr},
-        {".1.4.22.789c4b4c4a0600024d0127", 0, nullptr, "decompressed length mismatch, expected 4, found 3", nullptr},
-        {".1.2.22.789c4b4c4a0600024d0127", 0, nullptr, "decompressed length mismatch, expected 2, found 3", nullptr},
-        {".1.0.22.789c4b4c4a0600024d0127", 0, nullptr, "decompressed length mismatch, expected 0, found 3", nullptr},
+        {".1.4.22.789c4b4c4a0600024d0127", 0, nullptr, "decompressed length mismatch, expected 4, found 3",
+         nullptr},
+        {".1.2.22.789c4b4c4a0600024d0127", 0, nullptr, "decompressed length mismatch, expected 2, found 3",
+         nullptr},
+        {".1.0.22.789c4b4c4a0600024d0127", 0, nullptr, "decompressed length mismatch, expected 0, found 3",
+         nullptr},
         {".1.0.0.", 0, nullptr, "", nullptr},
         {".1.3.6.zzzzzz", 0, nullptr, "decompressed length mismatch, expected 3, found 0", nullptr},
         {".1.3.22", 0, nullptr, kInvalid, nullptr},
@@ -274,8 +275,10 @@ TEST_F(Codec, ByteArrayTextReaderTable) {
         {"....", 0, nullptr, kInvalid, nullptr},
         {".1.x.22.", 0, nullptr, kInvalid, nullptr},
         {".1.3.2 2.", 0, nullptr, kInvalid, nullptr},
-        {".2.3.22.", 0, nullptr, kInvalid, "Invalid compression specified (only zlib is currently supported)."},
-        {".3.3.22.", 0, nullptr, kInvalid, "Invalid compression specified (only zlib is currently supported)."},
+        {".2.3.22.", 0, nullptr, kInvalid,
+         "Invalid compression specified (only zlib is currently supported)."},
+        {".3.3.22.", 0, nullptr, kInvalid,
+         "Invalid compression specified (only zlib is currently supported)."},
         {".7.3.22.", 0, nullptr, kInvalid, "Invalid compression strategy specified: 7."},
         {".0.3.22.", 0, nullptr, kInvalid, "Invalid compression strategy specified: 0."},
         // The method is an 8-bit value: 260 wraps to 4.
@@ -323,8 +326,10 @@ TEST_F(Codec, HostileHugeLengthAllocatesOnlyWhatTheDataCanProduce) {
         char const* err;
     };
     Row const rows[] = {
-        {".1.4294967294.22.789c4b4c4a0600024d0127", "decompressed length mismatch, expected 4294967294, found 3"},
-        {".1.4294967295.22.789c4b4c4a0600024d0127", "decompressed length mismatch, expected 4294967295, found 0"},
+        {".1.4294967294.22.789c4b4c4a0600024d0127",
+         "decompressed length mismatch, expected 4294967294, found 3"},
+        {".1.4294967295.22.789c4b4c4a0600024d0127",
+         "decompressed length mismatch, expected 4294967295, found 0"},
         {".1.18446744073709551615.22.789c4b4c4a0600024d0127",
          "decompressed length mismatch, expected 18446744073709551615, found 0"},
     };

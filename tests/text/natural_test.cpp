@@ -45,7 +45,7 @@ TEST(SplitSeq, Table) {
         {"v1.2", true, "v1.", 2},
         {"take2 ", false, "take2 ", kAll},
         {"x18446744073709551615", true, "x", kAll},
-        {"x18446744073709551617", true, "x", 1},  // 20 digits wrap modulo 2^64
+        {"x18446744073709551617", true, "x", 1}, // 20 digits wrap modulo 2^64
         {"99999999999999999999", true, "", 7766279631452241919ull},
     };
     for (auto const& row : rows) {
@@ -57,7 +57,7 @@ TEST(SplitSeq, Table) {
         EXPECT_EQ(base, String(row.base, 0));
         EXPECT_EQ(seq, row.seq);
 
-        std::uint64_t seq64 = 5;  // the unsigned long overload
+        std::uint64_t seq64 = 5; // the unsigned long overload
         EXPECT_EQ(s.splitSeq(base, seq64), row.ok);
         EXPECT_EQ(seq64, row.seq);
 
@@ -79,7 +79,7 @@ public:
     WarningCapture() {
         qv::flushStartupMessages();
         qv::subscribeLog(this, collectWarnings);
-        qv::logNewLine();  // so a repeat of an earlier message is not dropped
+        qv::logNewLine(); // so a repeat of an earlier message is not dropped
         g_warnings.clear();
     }
     ~WarningCapture() { qv::unsubscribeLog(this); }
@@ -92,14 +92,15 @@ TEST(SplitSeq, MoreThanTwentyDigitsWarn) {
     EXPECT_TRUE(String("x000000000000000000001", 0).splitSeq(base, seq));
     EXPECT_EQ(base, String("x", 0));
     EXPECT_EQ(seq, 1u);
-    EXPECT_TRUE(String("x00000000000000000002", 0).splitSeq(base, seq));  // 20 digits: quiet
+    EXPECT_TRUE(String("x00000000000000000002", 0).splitSeq(base, seq)); // 20 digits: quiet
     EXPECT_EQ(seq, 2u);
     EXPECT_EQ(g_warnings, (std::vector<std::string>{"Narrowed 000000000000000000001 to UInt64 (1)."}));
 
     qv::logNewLine();
     g_warnings.clear();
     EXPECT_EQ(String::compareNatural("y123456789012345678901", "y2"), 1);
-    EXPECT_EQ(g_warnings, (std::vector<std::string>{"Narrowed 123456789012345678901 to UInt64 (12776324570088369205)."}));
+    EXPECT_EQ(g_warnings,
+              (std::vector<std::string>{"Narrowed 123456789012345678901 to UInt64 (12776324570088369205)."}));
 
     qv::logNewLine();
     g_warnings.clear();
@@ -144,15 +145,15 @@ TEST(CompareNatural, Table) {
         {"file", "file1", -1},
         {"file1", "file", 1},
         {"FILE", "file1", -1},  // bare name against a numbered one, case folded
-        {"File2", "file10", 1},  // bases differ in case: the text decides
+        {"File2", "file10", 1}, // bases differ in case: the text decides
         {"b1", "a2", 1},
         {"", "", 0},
         {"abc", "ABC", 0},
         {"abc", "abd", -1},
         {"ab", "abc", -1},
         {"x99999999999999999999", "x1", 1},
-        {"x18446744073709551617", "x1", 0},  // the value wraps modulo 2^64
-        {"\xC3\xA9", "a", -1},  // bytes compare as signed values
+        {"x18446744073709551617", "x1", 0}, // the value wraps modulo 2^64
+        {"\xC3\xA9", "a", -1},              // bytes compare as signed values
         {"[", "A", -1},
         {"a2", "a10", -1},
         {"a10", "a1b", -1},
@@ -182,14 +183,16 @@ int referenceCompareNatural(String const& a, String const& b) {
     unsigned long long na = 0, nb = 0;
     bool const sa = split(ta, baseA, na);
     bool const sb = split(tb, baseB, nb);
-    if (sa && sb && String::compare(baseA.buf(), baseB.buf(), false) == 0) return na < nb ? -1 : (na > nb ? 1 : 0);
+    if (sa && sb && String::compare(baseA.buf(), baseB.buf(), false) == 0)
+        return na < nb ? -1 : (na > nb ? 1 : 0);
     if (sa && !sb && baseA.compareNoCase(tb) == 0) return 1;
     if (!sa && sb && ta.compareNoCase(baseB) == 0) return -1;
     return ta.compareNoCase(tb);
 }
 
 TEST(CompareNatural, AgreesWithStepByStepForm) {
-    std::string const parts[] = {"a", "B", "b", "0", "1", "9", "07", " ", "\t", "\n", "_", "\xC3\xA9", "x", "X"};
+    std::string const parts[] = {"a", "B",  "b",  "0", "1",        "9", "07",
+                                 " ", "\t", "\n", "_", "\xC3\xA9", "x", "X"};
     std::mt19937 rng(5);
     auto randomText = [&] {
         std::string s;
@@ -199,8 +202,11 @@ TEST(CompareNatural, AgreesWithStepByStepForm) {
     };
     for (int i = 0; i < 20000; ++i) {
         String const a(randomText().c_str(), 0);
-        String const b(rng() % 3 ? randomText().c_str() : (std::string(a.buf()) + std::to_string(rng() % 12)).c_str(), 0);
-        ASSERT_EQ(a.compareNatural(b), referenceCompareNatural(a, b)) << '"' << a.buf() << "\" vs \"" << b.buf() << '"';
+        String const b(rng() % 3 ? randomText().c_str()
+                                 : (std::string(a.buf()) + std::to_string(rng() % 12)).c_str(),
+                       0);
+        ASSERT_EQ(a.compareNatural(b), referenceCompareNatural(a, b))
+            << '"' << a.buf() << "\" vs \"" << b.buf() << '"';
     }
 }
 
@@ -236,7 +242,7 @@ TEST(Sort, Table) {
         v.sort(false, row.noCase);
         EXPECT_EQ(itemsOf(v), row.out);
         StringVector w = listOf(row.in);
-        w.sort(true, row.noCase);  // the first flag is not read
+        w.sort(true, row.noCase); // the first flag is not read
         EXPECT_EQ(itemsOf(w), row.out);
     }
 }
@@ -251,7 +257,7 @@ TEST(Sort, SharedBodyAndSorted) {
     String const t1 = v[1];
     v.sort(false, false);
     EXPECT_EQ(itemsOf(alias), (std::vector<std::string>{"t1", "t2", "t3"}));
-    EXPECT_EQ(alias[0].buf(), t1.buf());  // handles moved, bodies kept
+    EXPECT_EQ(alias[0].buf(), t1.buf()); // handles moved, bodies kept
 }
 
 // "a2" < "a10" < "a1b" < "a2": no order exists, but sorting must stay in the
@@ -279,7 +285,8 @@ TEST(Sort, ConsistentListsAreOrdered) {
     std::vector<std::string> items;
     std::mt19937 rng(11);
     for (int i = 0; i < 5000; ++i)
-        items.push_back("frame" + std::to_string(rng() % 100000) + "_" + std::to_string(rng() % 100) + ".exr");
+        items.push_back("frame" + std::to_string(rng() % 100000) + "_" + std::to_string(rng() % 100) +
+                        ".exr");
     for (int i = 0; i < 500; ++i) items.push_back("shot" + std::to_string(rng() % 1000));
     for (bool noCase : {false, true}) {
         StringVector v = listOf(items).sorted(false, noCase);
@@ -294,7 +301,8 @@ TEST(Sort, ConsistentListsAreOrdered) {
 // Sorting compares packed prefixes of each text; on two-element lists its
 // order must be exactly what the direct comparisons say.
 TEST(Sort, PairsAgreeWithDirectComparison) {
-    std::string const alphabet[] = {"a", "A", "b", "Z", "z", "0", "1", "7", "9", " ", "\t", "_", "[", "\x80", "\xC3", "\xA9", "x1", "X10"};
+    std::string const alphabet[] = {"a", "A",  "b", "Z", "z",    "0",    "1",    "7",  "9",
+                                    " ", "\t", "_", "[", "\x80", "\xC3", "\xA9", "x1", "X10"};
     std::mt19937 rng(3);
     auto randomText = [&] {
         std::string s;
@@ -307,11 +315,12 @@ TEST(Sort, PairsAgreeWithDirectComparison) {
     for (int i = 0; i < 4000; ++i) {
         std::string x = texts[rng() % texts.size()];
         std::string y = texts[rng() % texts.size()];
-        if (rng() % 4 == 0) y = x.substr(0, x.size() / 2) + std::to_string(rng() % 30);  // shared bases
+        if (rng() % 4 == 0) y = x.substr(0, x.size() / 2) + std::to_string(rng() % 30); // shared bases
         for (bool noCase : {false, true}) {
             String const sx(x.c_str(), 0), sy(y.c_str(), 0);
             int const c = noCase ? sy.compareNoCase(sx) : sy.compareNatural(sx);
-            std::vector<std::string> const expected = c < 0 ? std::vector<std::string>{y, x} : std::vector<std::string>{x, y};
+            std::vector<std::string> const expected =
+                c < 0 ? std::vector<std::string>{y, x} : std::vector<std::string>{x, y};
             StringVector v = listOf({x, y});
             v.sort(false, noCase);
             ASSERT_EQ(itemsOf(v), expected) << "noCase " << noCase;

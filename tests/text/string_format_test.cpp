@@ -27,8 +27,7 @@ struct Row {
 };
 
 void expectRows(std::vector<Row> const& rows) {
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(str(rows[i].got), rows[i].want) << "row " << i;
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(str(rows[i].got), rows[i].want) << "row " << i;
 }
 
 TEST(StringFormat, PrintfStyle) {
@@ -276,7 +275,8 @@ struct FormatTakes<A, std::void_t<decltype(String::format(std::declval<A>()))>> 
 template <class A, class = void>
 struct AppendTakes : std::false_type {};
 template <class A>
-struct AppendTakes<A, std::void_t<decltype(std::declval<String&>() << std::declval<A>())>> : std::true_type {};
+struct AppendTakes<A, std::void_t<decltype(std::declval<String&>() << std::declval<A>())>> : std::true_type {
+};
 template <class A, class = void>
 struct DurationTakes : std::false_type {};
 template <class A>

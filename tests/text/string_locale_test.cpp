@@ -28,8 +28,7 @@ protected:
         char dir[] = "/tmp/qv-locale-XXXXXX";
         if (!mkdtemp(dir)) return;
         s_dir = dir;
-        std::string const cmd = "localedef -i de_DE -f UTF-8 " + s_dir + "/" + kLocale +
-                                " >/dev/null 2>&1";
+        std::string const cmd = "localedef -i de_DE -f UTF-8 " + s_dir + "/" + kLocale + " >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) return;
         setenv("LOCPATH", dir, 1);
         s_ok = std::setlocale(LC_ALL, kLocale) != nullptr;

@@ -2,9 +2,9 @@
 
 #include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -27,10 +27,10 @@ TEST(StringParse, Bool) {
         bool ok;
         bool value;
     } const rows[] = {
-        {"TRUE", true, true}, {" Yes ", true, true}, {"On\n", true, true}, {"1", true, true},
-        {"\tfalse\r", true, false}, {"NO", true, false}, {"off", true, false}, {"0", true, false},
-        {"2", false, false}, {"", false, false}, {"y", false, false}, {"true1", false, false},
-        {"   ", false, false}, {"o n", false, false},
+        {"TRUE", true, true},       {" Yes ", true, true}, {"On\n", true, true}, {"1", true, true},
+        {"\tfalse\r", true, false}, {"NO", true, false},   {"off", true, false}, {"0", true, false},
+        {"2", false, false},        {"", false, false},    {"y", false, false},  {"true1", false, false},
+        {"   ", false, false},      {"o n", false, false},
     };
     for (auto const& r : rows) {
         for (bool start : {false, true}) {
@@ -57,12 +57,24 @@ TEST(StringParse, Double) {
         bool ok;
         double value;
     } const rows[] = {
-        {"1.5", true, 1.5}, {"-2e3", true, -2000.0}, {"+.5", true, 0.5}, {"1.5e", true, 1.5},
-        {"1-2", true, 1.0}, {"-", true, 0.0}, {"e", true, 0.0}, {"5.", true, 5.0},
-        {"0.1", true, 0.1}, {"1e-400", true, 0.0}, {"2.2250738585072011e-308", true, 2.2250738585072011e-308},
+        {"1.5", true, 1.5},
+        {"-2e3", true, -2000.0},
+        {"+.5", true, 0.5},
+        {"1.5e", true, 1.5},
+        {"1-2", true, 1.0},
+        {"-", true, 0.0},
+        {"e", true, 0.0},
+        {"5.", true, 5.0},
+        {"0.1", true, 0.1},
+        {"1e-400", true, 0.0},
+        {"2.2250738585072011e-308", true, 2.2250738585072011e-308},
         {"9007199254740993", true, 9007199254740992.0}, // a tie rounds to even
-        {"1,5", false, 0}, {" 1.5", false, 0}, {"1.5 ", false, 0}, {"0x10", false, 0},
-        {"", false, 0}, {"1.5abc", false, 0},
+        {"1,5", false, 0},
+        {" 1.5", false, 0},
+        {"1.5 ", false, 0},
+        {"0x10", false, 0},
+        {"", false, 0},
+        {"1.5abc", false, 0},
     };
     for (auto const& r : rows) {
         double out = untouched;
@@ -138,7 +150,8 @@ TEST(StringParse, FloatNearHalfwayMatchesStrtof) {
     std::mt19937 rng(11);
     int mismatches = 0, doubleRoundingWouldFail = 0;
     for (int k = 0; k < 5000; ++k) {
-        std::uint32_t const low = static_cast<std::uint32_t>(rng() % 0x7F7FFFFFu); // finite, with a finite neighbour above
+        std::uint32_t const low =
+            static_cast<std::uint32_t>(rng() % 0x7F7FFFFFu); // finite, with a finite neighbour above
         double const mid = (double(floatOf(low)) + double(floatOf(low + 1))) / 2; // exact
         char text[64];
         std::snprintf(text, sizeof text, "%.*e", static_cast<int>(8 + rng() % 12), mid);
@@ -169,11 +182,26 @@ TEST(DtoaStrtod, PrefixRules) {
         double value;
         int read;
     } const rows[] = {
-        {"1.5", 1.5, 3}, {"+2", 2.0, 2}, {"-2.5e1x", -25.0, 6}, {"1.5e", 1.5, 3}, {"1.5e+", 1.5, 3},
-        {"-", 0.0, 0}, {"+-1", 0.0, 0}, {".", 0.0, 0}, {"", 0.0, 0}, {"  \t7", 7.0, 4},
-        {"1e999", HUGE_VAL, 5}, {"-1e999", -HUGE_VAL, 6}, {"infinity!", HUGE_VAL, 8},
-        {"-INF", -HUGE_VAL, 4}, {"0x1.8p1", 3.0, 7}, {"0x10", 16.0, 4}, {"0xg", 0.0, 1},
-        {"0x1p99999", HUGE_VAL, 9}, {"0x1p-99999", 0.0, 10}, {"1,5", 1.0, 1},
+        {"1.5", 1.5, 3},
+        {"+2", 2.0, 2},
+        {"-2.5e1x", -25.0, 6},
+        {"1.5e", 1.5, 3},
+        {"1.5e+", 1.5, 3},
+        {"-", 0.0, 0},
+        {"+-1", 0.0, 0},
+        {".", 0.0, 0},
+        {"", 0.0, 0},
+        {"  \t7", 7.0, 4},
+        {"1e999", HUGE_VAL, 5},
+        {"-1e999", -HUGE_VAL, 6},
+        {"infinity!", HUGE_VAL, 8},
+        {"-INF", -HUGE_VAL, 4},
+        {"0x1.8p1", 3.0, 7},
+        {"0x10", 16.0, 4},
+        {"0xg", 0.0, 1},
+        {"0x1p99999", HUGE_VAL, 9},
+        {"0x1p-99999", 0.0, 10},
+        {"1,5", 1.0, 1},
     };
     for (auto const& r : rows) {
         char* end = nullptr;
@@ -192,11 +220,17 @@ TEST(DtoaStrtod, PrefixRules) {
 TEST(DtoaStrtod, HexOutOfRange) {
     std::string const zeros(600, '0');
     std::string const texts[] = {
-        "0x1p99999", "0x1p-99999", "-0x1p99999", "0x1p99999999999999999999", "0x1p-99999999999999999999",
+        "0x1p99999",
+        "0x1p-99999",
+        "-0x1p99999",
+        "0x1p99999999999999999999",
+        "0x1p-99999999999999999999",
         "0x1" + zeros + "p-1000",  // many digits before the point lift a negative exponent
         "0x" + zeros + "1p-1080",  // leading zeros add nothing
         "0x0." + zeros + "1p1000", // zeros after the point lower a positive exponent
-        "0x." + zeros + "1p+1000", "0x1.8p1024", "0x0.8p-1074",
+        "0x." + zeros + "1p+1000",
+        "0x1.8p1024",
+        "0x0.8p-1074",
     };
     for (std::string const& t : texts) {
         char* ourEnd = nullptr;
@@ -219,7 +253,8 @@ TEST(DtoaStrtod, MatchesStrtodInTheCLocale) {
         char text[32];
         int const n = static_cast<int>(rng() % 30);
         for (int i = 0; i < n; ++i)
-            text[i] = rng() % 100 < 70 ? static_cast<char>('0' + rng() % 10) : extra[rng() % (sizeof extra - 1)];
+            text[i] =
+                rng() % 100 < 70 ? static_cast<char>('0' + rng() % 10) : extra[rng() % (sizeof extra - 1)];
         text[n] = 0;
         char* ourEnd = nullptr;
         char* theirEnd = nullptr;
@@ -253,35 +288,75 @@ void expectInts(std::vector<IntRow<T>> const& rows, R radix) {
 // Deliberate: "-0x0000002A" reads as +42, the minus sign is not applied on
 // the full-width hexadecimal path; "+42" is refused while "-" alone is 0.
 TEST(StringParse, IntDecimal) {
-    expectInts<int>({
-        {"42", true, 42}, {"-42", true, -42}, {"42L", true, 42}, {"42u", true, 42},
-        {"42UL", true, 42}, {"+42", false, 0}, {"4 2", false, 0}, {"4.2", false, 0},
-        {"", false, 0}, {"-", true, 0}, {"UL", true, 0}, {"-2147483648", true, INT32_MIN},
-        {"4294967295", true, -1}, {"0x0000002A", true, 42}, {"0x2A", false, 0},
-        {"-0x0000002A", true, 42}, {"0X0000002aUL", true, 42}, {"0x0000002G", false, 0},
-        {" 5", false, 0}, {"5 ", false, 0},
-    }, R::Dec);
-    expectInts<unsigned char>({
-        {"-1", true, 255}, {"300", true, 44}, {"0300", true, 44}, {"255", true, 255},
-        {"0xFF", true, 255}, {"0x00FF", false, 0},
-    }, R::Dec);
-    expectInts<unsigned long long>({
-        {"-1", true, UINT64_MAX}, {"18446744073709551615", true, UINT64_MAX},
-        {"18446744073709551616", true, 0},
-    }, R::Dec);
+    expectInts<int>(
+        {
+            {"42", true, 42},
+            {"-42", true, -42},
+            {"42L", true, 42},
+            {"42u", true, 42},
+            {"42UL", true, 42},
+            {"+42", false, 0},
+            {"4 2", false, 0},
+            {"4.2", false, 0},
+            {"", false, 0},
+            {"-", true, 0},
+            {"UL", true, 0},
+            {"-2147483648", true, INT32_MIN},
+            {"4294967295", true, -1},
+            {"0x0000002A", true, 42},
+            {"0x2A", false, 0},
+            {"-0x0000002A", true, 42},
+            {"0X0000002aUL", true, 42},
+            {"0x0000002G", false, 0},
+            {" 5", false, 0},
+            {"5 ", false, 0},
+        },
+        R::Dec);
+    expectInts<unsigned char>(
+        {
+            {"-1", true, 255},
+            {"300", true, 44},
+            {"0300", true, 44},
+            {"255", true, 255},
+            {"0xFF", true, 255},
+            {"0x00FF", false, 0},
+        },
+        R::Dec);
+    expectInts<unsigned long long>(
+        {
+            {"-1", true, UINT64_MAX},
+            {"18446744073709551615", true, UINT64_MAX},
+            {"18446744073709551616", true, 0},
+        },
+        R::Dec);
     expectInts<long long>({{"-9223372036854775808", true, INT64_MIN}}, R::Dec);
     expectInts<short>({{"-32768", true, -32768}, {"65535", true, -1}}, R::Dec);
 }
 
 TEST(StringParse, IntHex) {
-    expectInts<signed char>({
-        {"7f", true, 127}, {"0x7f", true, 127}, {"-0x7f", true, -127}, {"FF", true, -1},
-        {"1FF", true, -1}, {"0x", true, 0}, {"-", true, 0}, {"0xL", true, 0}, {"", false, 0},
-    }, R::Hex);
-    expectInts<unsigned int>({
-        {"F", true, 15}, {"FFF", true, 4095}, {"0xg1", false, 0}, {"0x-1f", false, 0},
-        {"0XdeadBEEFul", true, 0xDEADBEEF}, {"123456789", true, 0x23456789},
-    }, R::Hex);
+    expectInts<signed char>(
+        {
+            {"7f", true, 127},
+            {"0x7f", true, 127},
+            {"-0x7f", true, -127},
+            {"FF", true, -1},
+            {"1FF", true, -1},
+            {"0x", true, 0},
+            {"-", true, 0},
+            {"0xL", true, 0},
+            {"", false, 0},
+        },
+        R::Hex);
+    expectInts<unsigned int>(
+        {
+            {"F", true, 15},
+            {"FFF", true, 4095},
+            {"0xg1", false, 0},
+            {"0x-1f", false, 0},
+            {"0XdeadBEEFul", true, 0xDEADBEEF},
+            {"123456789", true, 0x23456789},
+        },
+        R::Hex);
     // Any radix other than Dec reads hexadecimal.
     expectInts<int>({{"10", true, 16}}, static_cast<R>(7));
 }
@@ -332,7 +407,8 @@ TEST(StringParse, NarrowingWarnings) {
         {warningsOf<std::uint64_t>("1FFFFFFFFFFFFFFFF", R::Hex),
          W{"Narrowed 1FFFFFFFFFFFFFFFF to UInt64 (0xFFFFFFFFFFFFFFFF)."}},
     };
-    for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) EXPECT_EQ(rows[i].got, rows[i].want) << "row " << i;
+    for (std::size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
+        EXPECT_EQ(rows[i].got, rows[i].want) << "row " << i;
 }
 
 TEST(StringParse, LongForwarding) {

@@ -17,7 +17,7 @@ TEST(StringReplaceBound, ReplacementHoldingTheTextIsOnePass) {
         bool ignoreCase;
     };
     Row const rows[] = {
-        {"a", "A", true},   // "A" holds "a" when case is ignored
+        {"a", "A", true}, // "A" holds "a" when case is ignored
         {"ab", "xaby", false},
         {"ab", "AB", true},
     };
@@ -29,7 +29,8 @@ TEST(StringReplaceBound, ReplacementHoldingTheTextIsOnePass) {
     }();
     for (Row const& r : rows) {
         std::string const& in = r.from[1] ? pairs : text;
-        qv::String const out = qv::String(in.c_str()).replace(qv::String(r.from), qv::String(r.to), true, r.ignoreCase);
+        qv::String const out =
+            qv::String(in.c_str()).replace(qv::String(r.from), qv::String(r.to), true, r.ignoreCase);
         std::string expected;
         for (std::size_t i = 0; i < in.size(); i += std::char_traits<char>::length(r.from)) expected += r.to;
         EXPECT_EQ(out.len(), expected.size()) << r.from << " -> " << r.to;

@@ -34,8 +34,8 @@ TEST(StringFind, Bytes) {
         int expected;
     };
     Row const rows[] = {
-        {"abcb", 'b', false, 0, 1}, {"abcb", 'b', false, 2, 3}, {"abcb", 'b', false, 4, -1},
-        {"abcb", 'B', true, 0, 1},  {"abcb", 'B', false, 0, -1}, {"abcb", '\0', false, 0, -1},
+        {"abcb", 'b', false, 0, 1}, {"abcb", 'b', false, 2, 3},        {"abcb", 'b', false, 4, -1},
+        {"abcb", 'B', true, 0, 1},  {"abcb", 'B', false, 0, -1},       {"abcb", '\0', false, 0, -1},
         {"", 'a', false, 0, -1},    {"a\xC3\xA9", '\xA9', true, 0, 2},
     };
     for (Row const& r : rows)
@@ -51,9 +51,9 @@ TEST(StringFind, Substrings) {
         int expected;
     };
     Row const rows[] = {
-        {"abc", "", false, 0, -1},    {"", "", false, 0, -1},      {"abc", "abc", false, 0, 0},
-        {"ab", "bc", false, 0, -1},   {"xabab", "ab", false, 2, 3}, {"xabab", "AB", true, 0, 1},
-        {"xabab", "AB", false, 0, -1}, {"abc", "c", false, 3, -1},  {"aaab", "aab", false, 0, 1},
+        {"abc", "", false, 0, -1},     {"", "", false, 0, -1},       {"abc", "abc", false, 0, 0},
+        {"ab", "bc", false, 0, -1},    {"xabab", "ab", false, 2, 3}, {"xabab", "AB", true, 0, 1},
+        {"xabab", "AB", false, 0, -1}, {"abc", "c", false, 3, -1},   {"aaab", "aab", false, 0, 1},
         {"abc", "abcd", false, 0, -1},
     };
     for (Row const& r : rows)
@@ -87,11 +87,16 @@ TEST(StringRfind, Substrings) {
         int expected;
     };
     Row const rows[] = {
-        {"abab", "ab", false, 0, 2}, {"abab", "ab", false, 1, 2}, {"abab", "ab", false, 2, 0},
-        {"abab", "AB", true, 0, 2},  {"abab", "", false, 0, -1},  {"", "a", false, 0, -1},
+        {"abab", "ab", false, 0, 2},
+        {"abab", "ab", false, 1, 2},
+        {"abab", "ab", false, 2, 0},
+        {"abab", "AB", true, 0, 2},
+        {"abab", "", false, 0, -1},
+        {"", "a", false, 0, -1},
         {"abab", "ab", false, 4, -1},
         // A needle longer than the text: no candidate, nothing read past the end.
-        {"ab", "abc", false, 0, -1}, {"a", "abcdefgh", true, 0, -1},
+        {"ab", "abc", false, 0, -1},
+        {"a", "abcdefgh", true, 0, -1},
     };
     for (Row const& r : rows)
         EXPECT_EQ(String(r.text).rfind(String(r.needle), r.ignoreCase, r.offset), r.expected)
@@ -109,13 +114,15 @@ TEST(StringContains, EdgesAndEnds) {
     };
     Row const rows[] = {
         // An empty text is never found, not even in an empty String.
-        {"abc", Starts, "", false, false}, {"abc", Ends, "", false, false}, {"abc", Contains, "", false, false},
-        {"", Starts, "", false, false},    {"", Ends, "", false, false},    {"", Contains, "", false, false},
-        {"abc", Starts, "AB", true, true}, {"abc", Starts, "AB", false, false},
-        {"abc", Ends, "bc", false, true},  {"abc", Ends, "BC", true, true}, {"abc", Ends, "BC", false, false},
-        {"abc", Ends, "abcd", false, false}, {"abc", Starts, "abcd", false, false},
-        {"abc", Starts, "abc", false, true}, {"abc", Ends, "abc", true, true},
-        {"abc", Contains, "bc", false, true}, {"abab", Ends, "ab", false, true},
+        {"abc", Starts, "", false, false},     {"abc", Ends, "", false, false},
+        {"abc", Contains, "", false, false},   {"", Starts, "", false, false},
+        {"", Ends, "", false, false},          {"", Contains, "", false, false},
+        {"abc", Starts, "AB", true, true},     {"abc", Starts, "AB", false, false},
+        {"abc", Ends, "bc", false, true},      {"abc", Ends, "BC", true, true},
+        {"abc", Ends, "BC", false, false},     {"abc", Ends, "abcd", false, false},
+        {"abc", Starts, "abcd", false, false}, {"abc", Starts, "abc", false, true},
+        {"abc", Ends, "abc", true, true},      {"abc", Contains, "bc", false, true},
+        {"abab", Ends, "ab", false, true},
     };
     for (Row const& r : rows) {
         String const t(r.text), s(r.s);
@@ -217,14 +224,10 @@ TEST(StringReplace, Substrings) {
         char const* expected;
     };
     Row const rows[] = {
-        {"aaa", "a", "b", false, false, "bbb"},
-        {"aaa", "aa", "b", false, false, "ba"},
-        {"aaaa", "aa", "a", true, false, "a"},
-        {"a", "a", "aa", true, false, "aa"},
-        {"aAb", "A", "x", false, true, "xxb"},
-        {"a;b;c", ";", ", ", true, false, "a, b, c"},
-        {"abc", "x", "y", true, false, "abc"},
-        {"abab", "ab", "", true, false, ""},
+        {"aaa", "a", "b", false, false, "bbb"},    {"aaa", "aa", "b", false, false, "ba"},
+        {"aaaa", "aa", "a", true, false, "a"},     {"a", "a", "aa", true, false, "aa"},
+        {"aAb", "A", "x", false, true, "xxb"},     {"a;b;c", ";", ", ", true, false, "a, b, c"},
+        {"abc", "x", "y", true, false, "abc"},     {"abab", "ab", "", true, false, ""},
         {"aaab", "ab", "bb", true, false, "bbbb"},
     };
     for (Row const& r : rows)
@@ -260,7 +263,8 @@ TEST(StringReplace, LengtheningRepeatMakesOnePass) {
         {"abbb", "ab", "baa", false, "baabb"},
     };
     for (Row const& r : rows)
-        EXPECT_EQ(bytes(String(r.text.c_str()).replace(r.from, r.to, true, r.ignoreCase)), r.expected) << r.text;
+        EXPECT_EQ(bytes(String(r.text.c_str()).replace(r.from, r.to, true, r.ignoreCase)), r.expected)
+            << r.text;
 }
 
 TEST(StringReplace, Bytes) {
@@ -273,9 +277,12 @@ TEST(StringReplace, Bytes) {
         char const* expected;
     };
     Row const rows[] = {
-        {"banana", 'a', 'b', false, false, "bbnbnb"}, {"banana", 'a', '\0', false, false, "bnn"},
-        {"aA", 'A', 'x', false, true, "xx"},          {"aA", 'a', 'a', true, true, "aa"},
-        {"aA", 'a', 'A', true, true, "AA"},           {"abc", '\0', 'x', true, false, "abc"},
+        {"banana", 'a', 'b', false, false, "bbnbnb"},
+        {"banana", 'a', '\0', false, false, "bnn"},
+        {"aA", 'A', 'x', false, true, "xx"},
+        {"aA", 'a', 'a', true, true, "aa"},
+        {"aA", 'a', 'A', true, true, "AA"},
+        {"abc", '\0', 'x', true, false, "abc"},
         {"", 'a', 'b', true, false, ""},
     };
     for (Row const& r : rows)

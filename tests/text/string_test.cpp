@@ -46,7 +46,7 @@ TEST(StringConstruct, FromBytes) {
     };
     Row const rows[] = {
         {"abc", 2, "ab"}, {"abc", 10, "abc"}, {"a\0b", 3, "a"}, {nullptr, 5, ""},
-        {"", 5, ""},      {"abc", 0, "abc"},  {"", 0, ""},       {nullptr, 0, ""},
+        {"", 5, ""},      {"abc", 0, "abc"},  {"", 0, ""},      {nullptr, 0, ""},
     };
     for (Row const& r : rows) {
         String s(r.text, r.n);
@@ -96,7 +96,10 @@ TEST(StringConstruct, FromUtf16) {
     Row const rows[] = {
         {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
         {u"\xDE00", "\xEF\xBF\xBD"},
-        {u"\xD83D" u"A", "\xEF\xBF\xBD" "A"},
+        {u"\xD83D"
+         u"A",
+         "\xEF\xBF\xBD"
+         "A"},
         {u"\xD83D", "\xEF\xBF\xBD"},
         {u"A\x00E9\x4E2D", "A\xC3\xA9\xE4\xB8\xAD"},
         {u"", ""},
@@ -246,11 +249,11 @@ TEST(StringCompare, Table) {
         int expected;
     };
     Row const rows[] = {
-        {"abc", "abd", false, -1}, {"abc", "ab", false, 1},   {"ab", "abc", false, -1},
-        {"ABC", "abc", true, 0},   {"[", "A", false, 1},      {"[", "A", true, -1},
-        {"\xC3\xA9", "a", false, -1}, {"a", "\xC3\xA9", false, 1}, {"\xC3\xA9", "a", true, -1},
+        {"abc", "abd", false, -1},     {"abc", "ab", false, 1},     {"ab", "abc", false, -1},
+        {"ABC", "abc", true, 0},       {"[", "A", false, 1},        {"[", "A", true, -1},
+        {"\xC3\xA9", "a", false, -1},  {"a", "\xC3\xA9", false, 1}, {"\xC3\xA9", "a", true, -1},
         {"Zebra", "apple", false, -1}, {"Zebra", "apple", true, 1}, {"", "", false, 0},
-        {"", "a", false, -1},      {"a", "", true, 1},        {"same", "same", true, 0},
+        {"", "a", false, -1},          {"a", "", true, 1},          {"same", "same", true, 0},
     };
     for (Row const& r : rows) {
         EXPECT_EQ(String(r.a).compare(String(r.b), r.ignoreCase), r.expected) << r.a << " / " << r.b;

@@ -73,7 +73,8 @@ TEST(StringVectorGrow, PushBackDoubles) {
         EXPECT_EQ(v.capacity(), cap);
     }
     expectSpareSlotsEmpty(v);
-    v << "t" << "u";
+    v << "t"
+      << "u";
     EXPECT_EQ(v.back(), "u");
 }
 
@@ -141,9 +142,10 @@ TEST(StringVectorJoin, Table) {
         char const* expected;
     };
     Row const rows[] = {
-        {{}, ",", ""},           {{"a"}, ",", "a"},         {{"", "a"}, ",", ",a"},
-        {{"a", "", "b"}, ",", "a,b"}, {{"a", ""}, ",", "a"}, {{"a", "b", "c"}, ", ", "a, b, c"},
-        {{"a", "b"}, "", "ab"},  {{"", ""}, ",", ""},
+        {{}, ",", ""},          {{"a"}, ",", "a"},
+        {{"", "a"}, ",", ",a"}, {{"a", "", "b"}, ",", "a,b"},
+        {{"a", ""}, ",", "a"},  {{"a", "b", "c"}, ", ", "a, b, c"},
+        {{"a", "b"}, "", "ab"}, {{"", ""}, ",", ""},
     };
     for (Row const& r : rows) EXPECT_EQ(bytes(make(r.list).join(r.sep)), r.expected);
 }

@@ -21,9 +21,7 @@ namespace {
 
 using qv::StringIO;
 
-std::string str(StringIO const& s) {
-    return std::string(s.buf(), std::strlen(s.buf()));
-}
+std::string str(StringIO const& s) { return std::string(s.buf(), std::strlen(s.buf())); }
 
 TEST(StringIO, EmptyByDefault) {
     StringIO const s;
@@ -118,15 +116,16 @@ struct ConstructsFrom<A, std::void_t<decltype(StringIO(std::declval<A>()))>> : s
 template <class A, class = void>
 struct AppendsFrom : std::false_type {};
 template <class A>
-struct AppendsFrom<A, std::void_t<decltype(std::declval<StringIO&>() << std::declval<A>())>> : std::true_type {};
+struct AppendsFrom<A, std::void_t<decltype(std::declval<StringIO&>() << std::declval<A>())>>
+    : std::true_type {};
 template <class A, class = void>
 struct FlagTakes : std::false_type {};
 template <class A>
 struct FlagTakes<A, std::void_t<decltype(std::declval<StringIO&>().write("x", std::declval<A>())),
                                 decltype(std::declval<StringIO&>().write(std::declval<StringIO const&>(),
                                                                          std::declval<A>())),
-                                decltype(std::declval<StringIO const&>().compare(std::declval<StringIO const&>(),
-                                                                                 std::declval<A>())),
+                                decltype(std::declval<StringIO const&>().compare(
+                                    std::declval<StringIO const&>(), std::declval<A>())),
                                 decltype(StringIO::compare("a", "b", std::declval<A>())),
                                 decltype(StringIO(qv::BufRef{}, std::declval<A>()))>> : std::true_type {};
 
@@ -202,9 +201,25 @@ TEST(StringIO, ConstructorsTable) {
 
 // Numbers come out exactly as String::format writes them.
 TEST(StringIO, NumbersMatchStringFormat) {
-    double const values[] = {0.0, -0.0, 0.1, 0.5, 1.05, 2.5, -1.5, 1.0 / 3.0, 2.0 / 3.0, 100.0, 1e20, 1e-7,
-                             123456.789, -987654321.125, 0.30000000000000004, 1e300, 5e-324,
-                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    double const values[] = {0.0,
+                             -0.0,
+                             0.1,
+                             0.5,
+                             1.05,
+                             2.5,
+                             -1.5,
+                             1.0 / 3.0,
+                             2.0 / 3.0,
+                             100.0,
+                             1e20,
+                             1e-7,
+                             123456.789,
+                             -987654321.125,
+                             0.30000000000000004,
+                             1e300,
+                             5e-324,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
                              std::nan("")};
     for (double v : values) {
         EXPECT_EQ(str(StringIO(v)), qv::String::format(v).buf()) << v;
@@ -214,7 +229,13 @@ TEST(StringIO, NumbersMatchStringFormat) {
         s << v << ' ' << f;
         EXPECT_EQ(str(s), std::string(qv::String::format(v).buf()) + " " + qv::String::format(f).buf());
     }
-    long long const ints[] = {0, 1, -1, 127, -128, 65535, std::numeric_limits<long long>::min(),
+    long long const ints[] = {0,
+                              1,
+                              -1,
+                              127,
+                              -128,
+                              65535,
+                              std::numeric_limits<long long>::min(),
                               std::numeric_limits<long long>::max()};
     for (long long v : ints) EXPECT_EQ(str(StringIO(v)), qv::String::format(v).buf()) << v;
 }

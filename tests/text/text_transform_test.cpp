@@ -13,9 +13,7 @@ namespace {
 
 using qv::String;
 
-std::string s(String const& v) {
-    return std::string(v.buf(), v.len());
-}
+std::string s(String const& v) { return std::string(v.buf(), v.len()); }
 
 struct Pair {
     char const* in;
@@ -24,9 +22,17 @@ struct Pair {
 
 TEST(TextTransform, TitleCased) {
     Pair const rows[] = {
-        {"hello  world", "Hello World"}, {"myName", "My Name"}, {"a", "a"},   {"iPhone", "i Phone"},
-        {"ABC", "ABC"},                 {" x", " X"},          {"", ""},     {"ab  ", "Ab "},
-        {"  lead", " Lead"},            {"x1 y2", "x1 Y2"},    {"aBc", "a Bc"},
+        {"hello  world", "Hello World"},
+        {"myName", "My Name"},
+        {"a", "a"},
+        {"iPhone", "i Phone"},
+        {"ABC", "ABC"},
+        {" x", " X"},
+        {"", ""},
+        {"ab  ", "Ab "},
+        {"  lead", " Lead"},
+        {"x1 y2", "x1 Y2"},
+        {"aBc", "a Bc"},
     };
     for (Pair const& r : rows) EXPECT_EQ(s(String(r.in).titleCased(false)), r.out) << r.in;
     EXPECT_EQ(s(String("myName").titleCased(true)), "My Name"); // the flag is not read
@@ -126,8 +132,14 @@ TEST(TextTransform, EscapeHex) {
 
 TEST(TextTransform, UnescapeHex) {
     Pair const rows[] = {
-        {"\\x41", "A"},    {"\\x4", "Xx4"},    {"\\xg1", "Xxg1"}, {"\\", "\\"},
-        {"\\xZZ", "XxZZ"}, {"a\\x6a\\x6B", "ajk"}, {"\\y41", "\\y41"}, {"\\x", "Xx"},
+        {"\\x41", "A"},
+        {"\\x4", "Xx4"},
+        {"\\xg1", "Xxg1"},
+        {"\\", "\\"},
+        {"\\xZZ", "XxZZ"},
+        {"a\\x6a\\x6B", "ajk"},
+        {"\\y41", "\\y41"},
+        {"\\x", "Xx"},
         // A decoded NUL ends the string, as every String does.
         {"ab\\x00cd", "ab"},
     };
@@ -161,8 +173,8 @@ TEST(TextTransform, SimpleCIDs) {
     EXPECT_TRUE(String("ok_1").isSimpleCID());
 
     Pair const rows[] = {
-        {"my var", "my_var"}, {"9lives", "_9lives"}, {"a-b", "a_b"}, {"", "unnamed"},
-        {"caf\xC3\xA9", "caf__"}, {"-x", "__x"},
+        {"my var", "my_var"}, {"9lives", "_9lives"},    {"a-b", "a_b"},
+        {"", "unnamed"},      {"caf\xC3\xA9", "caf__"}, {"-x", "__x"},
     };
     for (Pair const& r : rows) EXPECT_EQ(s(String(r.in).toSimpleCID(String())), r.out) << r.in;
     String const ok("ok_1");

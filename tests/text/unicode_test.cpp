@@ -38,7 +38,9 @@ std::vector<DecodeRow> const kDecodeRows = {
     {"truncated four-byte at the end", "\xF0\x9F\x98", {0xFFFD, 0xFFFD, 0xFFFD}},
     {"lone continuation bytes", "\x80\xBFz", {0xFFFD, 0xFFFD, 0x7A}},
     {"valid after invalid", "\xFF\xC3\xA9", {0xFFFD, 0xE9}},
-    {"long ascii then multi-byte", "abcdefghijklmnop\xE2\x82\xAC", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 0x20AC}},
+    {"long ascii then multi-byte",
+     "abcdefghijklmnop\xE2\x82\xAC",
+     {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 0x20AC}},
 };
 
 TEST(UnicodeIterator, DecodesEachRow) {
@@ -117,10 +119,15 @@ TEST(Utf8, LengthValidityAndCleaning) {
         {"0123456789abcdef\xE2\x82", 18, false, "0123456789abcdef" + kFFFD + kFFFD},
         {"0123456789abcdef\xE2\x82\xAC", 17, true, "0123456789abcdef\xE2\x82\xAC"},
         // A bad byte first in an 8-byte word of otherwise ASCII bytes.
-        {"\xFF" "abcdefg", 8, false, kFFFD + "abcdefg"},
-        {"01234567\xFF" "abcdefg", 16, false, "01234567" + kFFFD + "abcdefg"},
+        {"\xFF"
+         "abcdefg",
+         8, false, kFFFD + "abcdefg"},
+        {"01234567\xFF"
+         "abcdefg",
+         16, false, "01234567" + kFFFD + "abcdefg"},
         {"01234567abcdefg\xFF", 16, false, "01234567abcdefg" + kFFFD},
-        {"\x80\x80\x80\x80\x80\x80\x80\x80\x80", 9, false, [] {
+        {"\x80\x80\x80\x80\x80\x80\x80\x80\x80", 9, false,
+         [] {
              std::string s;
              for (int i = 0; i < 9; ++i) s += kFFFD;
              return s;
@@ -183,7 +190,7 @@ TEST(UtfViews, BuildFromStrings) {
         EXPECT_EQ(s.toUtf32(d32.data()), row.utf32.size());
         EXPECT_EQ(std::vector<unsigned short>(d16.begin(), d16.end() - 1), row.utf16);
         EXPECT_EQ(std::vector<unsigned int>(d32.begin(), d32.end() - 1), row.utf32);
-        EXPECT_EQ(d16.back(), 0x7777);  // nothing written past len()
+        EXPECT_EQ(d16.back(), 0x7777); // nothing written past len()
         EXPECT_EQ(d32.back(), 0x7777u);
     }
 }
@@ -214,7 +221,8 @@ TEST(UtfViews, StringFromUnterminatedView) {
     v16.buf()[0] = 'a';
     v16.buf()[1] = 0xE9;
     v16.buf()[2] = 'c';
-    EXPECT_EQ(bytesOf(String(v16)), "a\xC3\xA9" "c");
+    EXPECT_EQ(bytesOf(String(v16)), "a\xC3\xA9"
+                                    "c");
 
     String::Utf32 v32(3ull);
     v32.buf()[0] = 'x';
@@ -239,8 +247,13 @@ TEST(UtfViews, StringFromUnterminatedView) {
 
 TEST(UtfViews, RoundTripsValidText) {
     char const* const texts[] = {
-        "", "plain ascii", "a\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87", "\xF0\x9F\x98\x80 smile \xF0\x9F\x98\x80",
-        "\xF4\x8F\xBF\xBF\xEF\xBF\xBF\xC2\x80\x7F", "Gr\xC3\xBC\xC3\x9F\x65, \xE4\xB8\x96\xE7\x95\x8C!",
+        "",
+        "plain ascii",
+        "a\xC3\xA9",
+        "\xE4\xB8\xAD\xE6\x96\x87",
+        "\xF0\x9F\x98\x80 smile \xF0\x9F\x98\x80",
+        "\xF4\x8F\xBF\xBF\xEF\xBF\xBF\xC2\x80\x7F",
+        "Gr\xC3\xBC\xC3\x9F\x65, \xE4\xB8\x96\xE7\x95\x8C!",
     };
     for (char const* t : texts) {
         SCOPED_TRACE(t);
@@ -278,18 +291,38 @@ std::vector<CaseRow> const kCaseRows = {
     {"lower ascii keeps invalid", kLower, true, "\x41\xFF", "a\xFF"},
     {"lower dotted capital I shrinks", kLower, false, "\xC4\xB0X", "ix"},
     {"lower ascii", kLower, true, "MiXeD 123", "mixed 123"},
-    {"capitalize ascii leaves non-ascii", kCap, true, "\xC3\xA9" "bc", "\xC3\xA9" "bc"},
-    {"capitalize unicode", kCap, false, "\xC3\xA9" "bc", "\xC3\x89" "bc"},
+    {"capitalize ascii leaves non-ascii", kCap, true,
+     "\xC3\xA9"
+     "bc",
+     "\xC3\xA9"
+     "bc"},
+    {"capitalize unicode", kCap, false,
+     "\xC3\xA9"
+     "bc",
+     "\xC3\x89"
+     "bc"},
     {"capitalize only the first", kCap, false, "abc", "Abc"},
     {"capitalize replaces later invalid", kCap, false, "a\xFF", "A" + kFFFD},
     {"capitalize empty", kCap, true, "", ""},
     {"uncapitalize ascii", kUncap, true, "ABC", "aBC"},
-    {"uncapitalize unicode", kUncap, false, "\xC3\x89" "BC", "\xC3\xA9" "BC"},
+    {"uncapitalize unicode", kUncap, false,
+     "\xC3\x89"
+     "BC",
+     "\xC3\xA9"
+     "BC"},
     {"reverse ascii", kReverse, true, "abc", "cba"},
-    {"reverse code points", kReverse, false, "a\xC3\xA9", "\xC3\xA9" "a"},
-    {"reverse bytes", kReverse, true, "a\xC3\xA9", "\xA9\xC3" "a"},
-    {"reverse mixed widths", kReverse, false, "\xF0\x9F\x98\x80x\xE4\xB8\xAD", "\xE4\xB8\xADx\xF0\x9F\x98\x80"},
-    {"reverse invalid", kReverse, false, "a\xFF" "b", "b" + kFFFD + "a"},
+    {"reverse code points", kReverse, false, "a\xC3\xA9",
+     "\xC3\xA9"
+     "a"},
+    {"reverse bytes", kReverse, true, "a\xC3\xA9",
+     "\xA9\xC3"
+     "a"},
+    {"reverse mixed widths", kReverse, false, "\xF0\x9F\x98\x80x\xE4\xB8\xAD",
+     "\xE4\xB8\xADx\xF0\x9F\x98\x80"},
+    {"reverse invalid", kReverse, false,
+     "a\xFF"
+     "b",
+     "b" + kFFFD + "a"},
     {"reverse empty", kReverse, false, "", ""},
 };
 
@@ -300,14 +333,14 @@ TEST(CaseMapping, Table) {
         String const out = (in.*row.op)(row.ascii);
         EXPECT_EQ(bytesOf(out), row.out);
         EXPECT_EQ(out.len(), row.out.size());
-        EXPECT_EQ(bytesOf(in), row.in);  // never changed in place
+        EXPECT_EQ(bytesOf(in), row.in); // never changed in place
     }
 }
 
 TEST(CaseMapping, LongTextGrowsItsBuffer) {
     std::string in, upper;
     for (int i = 0; i < 5000; ++i) {
-        in += "\xC9\x90\xFF";  // 3 bytes in, 6 bytes out
+        in += "\xC9\x90\xFF"; // 3 bytes in, 6 bytes out
         upper += "\xE2\xB1\xAF" + kFFFD;
     }
     EXPECT_EQ(bytesOf(bytes(in).toUpper(false)), upper);

@@ -52,13 +52,16 @@ void hammer(std::vector<Row> const& rows) {
                     Row const& r = rows[(k + static_cast<size_t>(t)) % rows.size()];
                     qv::String a = t % 2 ? qv::String::format(r.x, 17) : qv::String::format(r.x);
                     std::string const& want = t % 2 ? r.fixed17 : r.plain;
-                    if (std::string(a.buf(), a.len()) != want) ADD_FAILURE() << "format of " << r.x << ": " << a.buf();
+                    if (std::string(a.buf(), a.len()) != want)
+                        ADD_FAILURE() << "format of " << r.x << ": " << a.buf();
                     double back = 0;
                     float backf = 0;
                     qv::String::parse(qv::String(r.fixed17.c_str()), back);
                     qv::String::parse(qv::String(r.single.c_str()), backf);
-                    if (std::memcmp(&back, &r.back, sizeof back) != 0) ADD_FAILURE() << "parse of " << r.fixed17;
-                    if (std::memcmp(&backf, &r.backf, sizeof backf) != 0) ADD_FAILURE() << "parse of " << r.single;
+                    if (std::memcmp(&back, &r.back, sizeof back) != 0)
+                        ADD_FAILURE() << "parse of " << r.fixed17;
+                    if (std::memcmp(&backf, &r.backf, sizeof backf) != 0)
+                        ADD_FAILURE() << "parse of " << r.single;
                 }
             }
         });

@@ -32,16 +32,17 @@ TEST(StringThreads, CopiesOfSharedHandlesOnManyThreads) {
         threads.emplace_back([&, t] {
             for (int r = 0; r < kRounds; ++r) {
                 size_t i = static_cast<size_t>(t + r) % shared.size();
-                qv::String copy = shared[i];          // a reference more
+                qv::String copy = shared[i];             // a reference more
                 qv::String joined = copy + qv::String(); // shares the body again
                 qv::String other;
-                other = joined;                       // assignment swaps references
+                other = joined; // assignment swaps references
                 if (other.len() != texts[i].size() || other != shared[i]) ADD_FAILURE() << "text changed";
-            }                                         // and all of them are dropped here
+            } // and all of them are dropped here
         });
     }
     for (auto& th : threads) th.join();
-    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(std::string(shared[i].buf(), shared[i].len()), texts[i]);
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(std::string(shared[i].buf(), shared[i].len()), texts[i]);
 }
 
 // Handles made on one thread and destroyed on another, while their bodies are
@@ -93,7 +94,8 @@ TEST(StringThreads, HandlesHandedBetweenThreads) {
     }
     for (auto& th : threads) th.join();
     EXPECT_EQ(consumed.load(), long(kThreads / 2) * kRounds);
-    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(std::string(shared[i].buf(), shared[i].len()), texts[i]);
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(std::string(shared[i].buf(), shared[i].len()), texts[i]);
 }
 
 } // namespace
