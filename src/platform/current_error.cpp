@@ -4,8 +4,9 @@
 #include <dlfcn.h>
 
 #include <cerrno>
-#include <cstring>
 #include <mutex>
+
+#include "platform/posix.h"
 
 namespace qv::os {
 namespace {
@@ -21,13 +22,6 @@ ErrorRecord& record() {
     static ErrorRecord* const s_currentErrorInfo = new ErrorRecord();
     return *s_currentErrorInfo;
 }
-
-// strerror_r comes in two shapes (XSI returns int, GNU returns the text);
-// these pick the text out of either. The XSI form fails with EINVAL for a code
-// it does not know but still writes strerror's "Unknown error: N" text, which
-// is what the record wants.
-[[maybe_unused]] char const* errorText(int, char const* buf) { return buf; }
-[[maybe_unused]] char const* errorText(char const* text, char const*) { return text ? text : ""; }
 
 // One empty text shared by every cleared field and empty message, so that a
 // clear and a clean capture allocate nothing. Never destroyed, like the record.
@@ -77,9 +71,7 @@ void setCurrentError(long long code, String caller, String message) {
 void captureCurrentError(String caller) {
     int const e = errno; // first, before anything can change it
     char buf[256];
-    buf[0] = '\0';
-    // strerror's own buffer is shared between threads; the reentrant form is not.
-    char const* sys = e != 0 ? errorText(strerror_r(e, buf, sizeof buf), buf) : "";
+    char const* sys = e != 0 ? impl::errorText(e, buf) : "";
     char const* loader = dlerror();
     bool const noLoader = loader == nullptr || *loader == '\0';
     if (noLoader && *sys == '\0') return store(static_cast<std::int64_t>(e), caller, emptyText());

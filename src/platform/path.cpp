@@ -64,9 +64,8 @@ Path::Path(qv::String const& s, bool stat, qv::String const& empty)
     // from the first one to the end of the last (it has no "//"); joining
     // normalizes them, which here only trims blanks at the two ends.
     char const* t = normalized.buf();
-    bool const rooted = t[0] == '/';
     if (first == last) {
-        if (rooted) dirPart = root;
+        if (hasRoot) dirPart = root;
         return;
     }
     std::uint64_t pos = 0, begin = 0, end = 0;
@@ -78,7 +77,7 @@ Path::Path(qv::String const& s, bool stat, qv::String const& empty)
     }
     while (begin < end && qv::String::isWhitespace(t[begin])) ++begin;
     while (end > begin && qv::String::isWhitespace(t[end - 1])) --end;
-    if (!rooted) {
+    if (!hasRoot) {
         dirPart = slice(t + begin, end - begin);
     } else if (begin > 0 && t[begin - 1] == '/') {
         dirPart = slice(t + begin - 1, end - begin + 1); // "/" and the parts, in place

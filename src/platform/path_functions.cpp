@@ -78,26 +78,20 @@ String Path::canonical(String const& path) {
     return impl::realPath(normalize(path));
 }
 
+// acc is normalized after every step. normalize trims first, so the parts
+// need no trimming of their own.
 String Path::join(StringVector const& parts) {
     String acc;
     for (String const& p : parts) {
-        if (acc.isEmpty()) {
-            acc = normalize(p);
-            continue;
-        }
-        // normalize trims first, so the parts need no trimming of their own.
-        String const a = normalize(acc);
         String const b = normalize(p);
-        if (a.isEmpty()) {
+        if (acc.isEmpty()) {
             acc = b;
-        } else if (b.isEmpty()) {
-            acc = a;
-        } else {
+        } else if (!b.isEmpty()) {
             // The later part loses its separators at both ends.
-            acc = joinTwo(withoutSeparators(a, false), withoutSeparators(b, true));
+            acc = normalize(joinTwo(withoutSeparators(acc, false), withoutSeparators(b, true)));
         }
     }
-    return normalize(acc);
+    return acc;
 }
 
 String Path::changeExt(String const& path, String const& ext) {

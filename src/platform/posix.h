@@ -1,11 +1,13 @@
 // Private helpers shared by the POSIX platform modules: system calls retried
-// after EINTR, and the bracket that records a call's outcome in the
-// current-error record.
+// after EINTR, the bracket that records a call's outcome in the current-error
+// record, and strerror's text for an error number.
 #pragma once
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "qv/current_error.h"
@@ -33,6 +35,23 @@ auto recordCall(qv::String const& caller, F&& f, Ok&& succeeded) {
     auto r = f();
     os::captureCurrentError(caller, static_cast<bool>(succeeded(r)));
     return r;
+}
+
+namespace detail {
+// strerror_r comes in two shapes (XSI returns int, GNU returns the text);
+// these pick the text out of either. The XSI form fails with EINVAL for a code
+// it does not know but still writes strerror's "Unknown error: N" text, which
+// is what the record wants.
+inline char const* errorText(int, char const* buf) { return buf; }
+inline char const* errorText(char const* text, char const*) { return text ? text : ""; }
+} // namespace detail
+
+// strerror's text for code, written into buf when the system needs room for it.
+// strerror's own buffer is shared between threads; the reentrant form is not.
+template <std::size_t N>
+char const* errorText(int code, char (&buf)[N]) {
+    buf[0] = '\0';
+    return detail::errorText(::strerror_r(code, buf, N), buf);
 }
 
 // Saves errno and puts it back on scope exit, for calls whose errno must not

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -60,10 +59,6 @@ bool inherited(char const* entry) {
     }
     return false;
 }
-
-// strerror's text for a code, from either shape of strerror_r.
-[[maybe_unused]] char const* errorText(int, char const* buf) { return buf; }
-[[maybe_unused]] char const* errorText(char const* text, char const*) { return text ? text : ""; }
 
 } // namespace
 
@@ -129,9 +124,7 @@ long long execV(String const& path, StringVector const& args, bool wait, StringV
 
     if (rc != 0) {
         char buf[256];
-        buf[0] = '\0';
-        logError("Failed to start process: %s (%s)", impl::errorText(::strerror_r(rc, buf, sizeof buf), buf),
-                 currentErrorMessage().buf());
+        logError("Failed to start process: %s (%s)", impl::errorText(rc, buf), currentErrorMessage().buf());
         return rc;
     }
     if (!wait) {
