@@ -30,14 +30,12 @@ public:
     // Trims the arguments in place, builds the pointer array and reads the
     // built-in options.
     void postProcess();
-    ds::Vector<char*> const& cArgs() const { return m_cArgs; }
 
     void add(qv::String const& shortName, qv::String const& longName, qv::String const& valueName,
              qv::String const& description);
     // Index of the first definition whose short or long name is name (without
     // its leading and trailing '-' and '/'), ignoring case; -1 when none is.
     std::int64_t find(qv::String const& name) const;
-    bool matches(qv::String const& name, qv::String const& a) const;
     bool have(qv::String const& name) const;
     qv::String value(qv::String const& name, qv::String const& defaultValue) const;
     qv::StringVector values(qv::String const& name) const;
@@ -57,10 +55,8 @@ public:
     // The text after an option's first ':'; empty for a plain argument.
     qv::String extractValue(qv::String const& a) const;
 
-    std::int32_t m_argc = 0;
-    char** m_argv = nullptr;
     qv::StringVector m_sArgs;
-    ds::Vector<char*> m_cArgs;
+    ds::Vector<char*> m_cArgs; // m_sArgs' texts and a null pointer
     qv::String m_iPath;
     qv::String m_oPath;
     bool m_versionRequested = false;
@@ -139,8 +135,6 @@ void Args::postProcess() {
     m_cArgs.reserve(n + 1);
     for (std::uint64_t i = 0; i < n; ++i) m_cArgs.push_back(const_cast<char*>(items[i].buf()));
     m_cArgs.push_back(nullptr);
-    m_argc = static_cast<std::int32_t>(n);
-    m_argv = m_cArgs.data();
 
     std::int64_t const version = find("version");
     std::int64_t const help = find("help");
@@ -235,8 +229,6 @@ std::int64_t Args::find(qv::String const& name) const {
 bool Args::headMatches(std::int64_t index, qv::String const& h) const {
     return index >= 0 && !h.isEmpty() && m_args[static_cast<std::uint64_t>(index)].forms.contains(h, true);
 }
-
-bool Args::matches(qv::String const& name, qv::String const& a) const { return matchesAt(find(name), a); }
 
 bool Args::have(qv::String const& name) const {
     std::int64_t const index = find(name);
@@ -343,8 +335,8 @@ Args::Args(int argc, char** argv) : RefersTo(new impl::Args()) {
 
 impl::Args& Args::b() const { return *static_cast<impl::Args*>(body); }
 
-int Args::argc() const { return b().m_argc; }
-char** Args::argv() const { return b().m_argv; }
+int Args::argc() const { return static_cast<int>(b().m_sArgs.size()); }
+char** Args::argv() const { return b().m_cArgs.data(); }
 StringVector Args::sArgs() const { return b().m_sArgs; }
 Path Args::iPath() const { return Path(b().m_iPath, true); }
 Path Args::oPath() const { return Path(b().m_oPath, true); }

@@ -13,8 +13,8 @@
 
 namespace qv::impl {
 
-// The UTF-8 switch of the dialog library, set to 1 by the static initialisers
-// of the os and fs modules. Texts are UTF-8 on every POSIX system, so it has
+// The UTF-8 switch of the dialog library, set to 1 by a static initialiser
+// of the os and fs dialogs. Texts are UTF-8 on every POSIX system, so it has
 // no effect here.
 extern int tinyfd_winUtf8;
 

@@ -139,18 +139,14 @@ Run run(std::vector<std::string> const& args) {
 
     int fds[2];
     if (closeOnExecPipe(fds) != 0) return r;
-    int const readEnd = aboveStdio(fds[0]);
-    int const writeEnd = aboveStdio(fds[1]);
-    if (readEnd < 0 || writeEnd < 0) {
-        if (readEnd >= 0) ::close(readEnd);
-        if (writeEnd >= 0) ::close(writeEnd);
-        return r;
-    }
+    Fd readEnd(aboveStdio(fds[0]));
+    Fd writeEnd(aboveStdio(fds[1]));
+    if (readEnd.get() < 0 || writeEnd.get() < 0) return r;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd, 1);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     int spawnError;
@@ -161,19 +157,16 @@ Run run(std::vector<std::string> const& args) {
         spawnError = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     }
     posix_spawn_file_actions_destroy(&actions);
-    ::close(writeEnd);
-    if (spawnError != 0) {
-        ::close(readEnd);
-        return r;
-    }
+    writeEnd.close();
+    if (spawnError != 0) return r;
 
     char buf[4096];
     for (;;) {
-        ssize_t const n = retryEintr([&] { return ::read(readEnd, buf, sizeof buf); });
+        ssize_t const n = retryEintr([&] { return ::read(readEnd.get(), buf, sizeof buf); });
         if (n <= 0) break;
         r.out.append(buf, static_cast<std::size_t>(n));
     }
-    ::close(readEnd);
+    readEnd.close();
     int status = 0;
     if (retryEintr([&] { return ::waitpid(pid, &status, 0); }) == pid) {
         r.started = true;

@@ -12,7 +12,8 @@ namespace qv::os {
 
 namespace {
 
-// Both modules that show dialogs switch the layer to UTF-8 when they start.
+// The os and fs dialogs both live in this file, so one initialiser switches
+// the layer to UTF-8 for both.
 struct Utf8Dialogs {
     Utf8Dialogs() { impl::tinyfd_winUtf8 = 1; }
 } const s_utf8Dialogs;
@@ -86,15 +87,9 @@ math::RgbT<double> chooseColor(String const& title, math::RgbT<double> const& co
 }
 
 String currentLocale() {
-    static StringVector const s_langIDs{String("en"), String("es"), String("fr"), String("de")};
     // The user's locale is not consulted: the result would be "en" in any
     // case, and reading it throws for a locale that is not installed.
-    static String const s_locale = [] {
-        String id = String("en").toLower(true);
-        for (String const& known : s_langIDs)
-            if (id.contains(known, false)) id = known;
-        return id;
-    }();
+    static String const s_locale("en");
     return s_locale;
 }
 
@@ -112,10 +107,6 @@ String localizedItem(ds::HashMap<String, String> const& items, String const& lan
 namespace qv::fs {
 
 namespace {
-
-struct Utf8Dialogs {
-    Utf8Dialogs() { impl::tinyfd_winUtf8 = 1; }
-} const s_utf8Dialogs;
 
 enum class DialogType { Open = 0, Save = 1, Folder = 2 };
 
