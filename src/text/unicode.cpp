@@ -12,6 +12,7 @@
 
 #include "qv/string.h"
 #include "qv/vector.h"
+#include "text/ascii.h"
 #include "text/string_body.h"
 #include "text/utf8.h"
 
@@ -165,9 +166,6 @@ String mapBytes(String const& s, char (*map)(char), bool firstOnly) {
     return out.take();
 }
 
-char upperAscii(char c) { return String::toUpper(c); }
-char lowerAscii(char c) { return String::toLower(c); }
-
 } // namespace
 
 // ---- Unit views ----
@@ -295,19 +293,20 @@ String String::cleanUtf8() const {
 }
 
 String String::toUpper(bool ascii) const {
-    return ascii ? mapBytes(*this, upperAscii, false) : mapCodePoints(*this, utf8proc_toupper, false);
+    return ascii ? mapBytes(*this, impl::ascii::toUpper, false)
+                 : mapCodePoints(*this, utf8proc_toupper, false);
 }
 
 String String::toLower(bool ascii) const {
-    return ascii ? mapBytes(*this, lowerAscii, false) : mapCodePoints(*this, utf8proc_tolower, false);
+    return ascii ? mapBytes(*this, impl::ascii::fold, false) : mapCodePoints(*this, utf8proc_tolower, false);
 }
 
 String String::capitalized(bool ascii) const {
-    return ascii ? mapBytes(*this, upperAscii, true) : mapCodePoints(*this, utf8proc_toupper, true);
+    return ascii ? mapBytes(*this, impl::ascii::toUpper, true) : mapCodePoints(*this, utf8proc_toupper, true);
 }
 
 String String::uncapitalized(bool ascii) const {
-    return ascii ? mapBytes(*this, lowerAscii, true) : mapCodePoints(*this, utf8proc_tolower, true);
+    return ascii ? mapBytes(*this, impl::ascii::fold, true) : mapCodePoints(*this, utf8proc_tolower, true);
 }
 
 String String::reverse(bool ascii) const {

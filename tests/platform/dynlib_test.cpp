@@ -17,14 +17,9 @@ using qvtest::expectRecord;
 using qvtest::expectSentinel;
 using qvtest::setSentinel;
 using qvtest::str;
+using qvtest::strings;
 
 namespace {
-
-qv::StringVector dirs(std::initializer_list<std::string> list) {
-    qv::StringVector v;
-    for (std::string const& d : list) v.push_back(qv::String(d.c_str()));
-    return v;
-}
 
 std::string realPath(std::string const& p) {
     char buf[PATH_MAX];
@@ -99,7 +94,7 @@ TEST_F(DynLib, LoadsByBareNameThroughSearchEntries) {
         SCOPED_TRACE(r.what);
         setSentinel();
         errno = ENOENT;
-        void* h = os::dlOpen(qv::String(m_name.c_str()), dirs({r.entry}));
+        void* h = os::dlOpen(qv::String(m_name.c_str()), strings({r.entry}));
         ASSERT_NE(h, nullptr);
         expectRecord(0, "dlOpen", "");
         expectPathUnchanged();
@@ -117,13 +112,13 @@ TEST_F(DynLib, WithoutTheSearchEntryTheBareNameIsNotFound) {
 TEST_F(DynLib, MissingEntriesAreNamedAfterTheLoaderText) {
     std::string const a = m_dir.file("missing-a"), b = m_dir.file("missing b");
     // A success: the message opens with the list.
-    void* h = os::dlOpen(qv::String(m_name.c_str()), dirs({a, m_dir.path(), b}));
+    void* h = os::dlOpen(qv::String(m_name.c_str()), strings({a, m_dir.path(), b}));
     ASSERT_NE(h, nullptr);
     expectRecord(0, "dlOpen", "dlOpen search dirs not found: " + a + "," + b);
     os::dlClose(h);
     // A failure: the loader text, then the list.
     std::string const none = "libqv-no-such-probe.so";
-    EXPECT_EQ(os::dlOpen(qv::String(none.c_str()), dirs({a})), nullptr);
+    EXPECT_EQ(os::dlOpen(qv::String(none.c_str()), strings({a})), nullptr);
     expectRecord(0, "dlOpen", loaderTextFor(none) + " dlOpen search dirs not found: " + a);
     expectPathUnchanged();
 }
@@ -133,7 +128,7 @@ TEST_F(DynLib, AFileThatWillNotLoadExplainsTheFailure) {
     // fallback search would only say "not found".
     std::string const broken = "libqv-broken-probe.so";
     ASSERT_TRUE(qvtest::writeFile(m_dir.file(broken), "not a library"));
-    EXPECT_EQ(os::dlOpen(qv::String(broken.c_str()), dirs({m_dir.path()})), nullptr);
+    EXPECT_EQ(os::dlOpen(qv::String(broken.c_str()), strings({m_dir.path()})), nullptr);
     std::string const candidate = realPath(m_dir.path()) + "/" + broken;
     expectRecord(0, "dlOpen", loaderTextFor(candidate));
     EXPECT_NE(str(os::currentErrorMessage()).find(candidate), std::string::npos);
@@ -141,7 +136,7 @@ TEST_F(DynLib, AFileThatWillNotLoadExplainsTheFailure) {
 
 TEST_F(DynLib, ANameWithASlashIsLoadedAsGiven) {
     std::string const full = m_dir.file(m_name);
-    void* h = os::dlOpen(qv::String(full.c_str()), dirs({m_dir.file("missing")}));
+    void* h = os::dlOpen(qv::String(full.c_str()), strings({m_dir.file("missing")}));
     ASSERT_NE(h, nullptr);
     expectRecord(0, "dlOpen", "dlOpen search dirs not found: " + m_dir.file("missing"));
     EXPECT_EQ(symbolFile(h), realPath(full));
@@ -152,7 +147,7 @@ TEST_F(DynLib, PathIsNeverTouched) {
     for (char const* value : {"", "/qv/a;/qv/b", "/usr/bin"}) {
         SCOPED_TRACE(value);
         ::setenv("PATH", value, 1);
-        void* h = os::dlOpen(qv::String(m_name.c_str()), dirs({m_dir.path(), m_dir.file("missing")}));
+        void* h = os::dlOpen(qv::String(m_name.c_str()), strings({m_dir.path(), m_dir.file("missing")}));
         ASSERT_NE(h, nullptr);
         char const* now = std::getenv("PATH");
         ASSERT_NE(now, nullptr); // "" stays set
@@ -162,7 +157,7 @@ TEST_F(DynLib, PathIsNeverTouched) {
 }
 
 TEST_F(DynLib, EmptyNameGivesTheMainProgram) {
-    void* h = os::dlOpen(qv::String(), dirs({m_dir.file("missing")}));
+    void* h = os::dlOpen(qv::String(), strings({m_dir.file("missing")}));
     EXPECT_EQ(h, ::dlopen(nullptr, RTLD_LAZY | RTLD_GLOBAL));
     expectSentinel();
     expectPathUnchanged();
@@ -181,7 +176,7 @@ TEST_F(DynLib, SuccessfulSystemLoadRecordsZero) {
 }
 
 TEST_F(DynLib, SymbolLookups) {
-    void* h = os::dlOpen(qv::String(m_name.c_str()), dirs({m_dir.path()}));
+    void* h = os::dlOpen(qv::String(m_name.c_str()), strings({m_dir.path()}));
     ASSERT_NE(h, nullptr);
     // A null handle searches every loaded image (the probe is global).
     void* sym = os::dlSym(qv::String("qv_probe_answer"), nullptr);

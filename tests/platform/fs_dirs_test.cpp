@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fs_test_support.h"
 #include "qv/current_error.h"
 #include "qv/fs.h"
 #include "qv/log.h"
@@ -27,11 +28,15 @@
 
 namespace fs = qv::fs;
 using qv::String;
+using qvtest::g_lines;
+using qvtest::isDirectory;
+using qvtest::Line;
+using qvtest::removeTree;
+using qvtest::S;
+using qvtest::str;
+using qvtest::warning;
 
 namespace {
-
-std::string str(String const& s) { return std::string(s.buf(), s.len()); }
-String S(std::string const& s) { return String(s.c_str(), s.size()); }
 
 // No pointer reaches a bool flag.
 template <class A>
@@ -60,20 +65,6 @@ TEST(FsDirsInterface, FlagsTakeNoPointer) {
     EXPECT_FALSE(getterTakes("create"));
 }
 
-struct Line {
-    qv::LogType level;
-    std::string text;
-    bool operator==(Line const& o) const { return level == o.level && text == o.text; }
-};
-std::ostream& operator<<(std::ostream& os, Line const& l) {
-    return os << "{" << static_cast<int>(l.level) << ", \"" << l.text << "\"}";
-}
-Line warning(std::string t) { return {qv::LogType::Warning, std::move(t)}; }
-
-std::vector<Line> g_lines;
-void collect(void*, qv::LogType level, char const* text) { g_lines.push_back({level, text}); }
-int g_key;
-
 std::string realPath(std::string const& p) {
     char* r = ::realpath(p.c_str(), nullptr);
     std::string out = r ? r : "";
@@ -81,33 +72,9 @@ std::string realPath(std::string const& p) {
     return out;
 }
 
-bool isDirectory(std::string const& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void writeFile(std::string const& path, std::string const& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-void removeTree(std::string const& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR* d = ::opendir(path.c_str())) {
-            std::vector<std::string> names;
-            while (dirent* e = ::readdir(d)) {
-                std::string n = e->d_name;
-                if (n != "." && n != "..") names.push_back(n);
-            }
-            ::closedir(d);
-            for (std::string const& n : names) removeTree(path + "/" + n);
-        }
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
-    }
 }
 
 std::optional<std::string> getenvOpt(char const* name) {
@@ -122,14 +89,8 @@ void setOrUnset(char const* name, std::optional<std::string> const& v) {
         ::unsetenv(name);
 }
 
-class FsDirs : public ::testing::Test {
+class FsDirs : public qvtest::LogCaptureTest {
 protected:
-    static void SetUpTestSuite() {
-        qv::flushStartupMessages();
-        qv::subscribeLog(&g_key, collect);
-    }
-    static void TearDownTestSuite() { qv::unsubscribeLog(&g_key); }
-
     void SetUp() override {
         for (char const* n : kVars) m_saved.emplace_back(n, getenvOpt(n));
         char buf[PATH_MAX];
@@ -149,11 +110,6 @@ protected:
         for (auto const& [name, value] : m_saved) setOrUnset(name, value);
         (void)::chdir(m_cwd.c_str());
         removeTree(T);
-    }
-
-    void fresh() {
-        qv::logNewLine();
-        g_lines.clear();
     }
 
     static constexpr char const* kVars[] = {"HOME", "TMPDIR", "ZELTO_USER_DIR"};

@@ -147,7 +147,10 @@ private:
     std::string m_saved;
 };
 
-class FsTest : public ::testing::Test {
+// A suite whose log lines land in g_lines: the startup messages flushed and
+// one subscriber for the whole suite; fresh() clears the lines and the repeat
+// filter.
+class LogCaptureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         qv::flushStartupMessages();
@@ -155,6 +158,14 @@ protected:
     }
     static void TearDownTestSuite() { qv::unsubscribeLog(&g_key); }
 
+    void fresh() {
+        qv::logNewLine();
+        g_lines.clear();
+    }
+};
+
+class FsTest : public LogCaptureTest {
+protected:
     void SetUp() override {
         char const* base = std::getenv("TMPDIR");
         std::string tmpl = std::string(base && *base ? base : "/tmp") + "/qv-fs-test-XXXXXX";
@@ -167,12 +178,6 @@ protected:
         fresh();
     }
     void TearDown() override { removeTree(T); }
-
-    // A clean slate of lines and of the repeat filter.
-    void fresh() {
-        qv::logNewLine();
-        g_lines.clear();
-    }
 
     void setSentinel() { qv::os::setCurrentError(77, "sentinel", "untouched"); }
     void expectSentinel(std::string const& what) {

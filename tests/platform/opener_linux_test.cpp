@@ -90,15 +90,7 @@ protected:
         EXPECT_TRUE(qvtest::eventually([&] { return ::access(file.c_str(), F_OK) == 0; }));
         std::string const bytes = qvtest::readFile(file);
         ::unlink(file.c_str());
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\0') {
-                out.push_back(bytes.substr(start, i - start));
-                start = i + 1;
-            }
-        }
-        return out;
+        return qvtest::splitNul(bytes);
     }
 
     SavedVar m_display{"DISPLAY"};

@@ -6,58 +6,42 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <ftw.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "qv/current_error.h"
 #include "qv/log.h"
+#include "qv/string_vector.h"
 #include "support/fault.h"
+#include "support/temp_dir.h"
 
 namespace qvtest {
 
 inline std::string str(qv::String const& s) { return std::string(s.buf(), s.len()); }
 
-// A mkdtemp directory, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        char const* base = std::getenv("TMPDIR");
-        std::string t = std::string(base && *base ? base : "/tmp") + "/qv-os-test-XXXXXX";
-        std::vector<char> buf(t.begin(), t.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data()) != nullptr) m_path = buf.data();
-    }
-    ~TempDir() {
-        if (!m_path.empty()) ::nftw(m_path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    TempDir(TempDir const&) = delete;
-    TempDir& operator=(TempDir const&) = delete;
-    std::string const& path() const { return m_path; }
-    std::string file(std::string const& name) const { return m_path + "/" + name; }
-
-private:
-    static int removeEntry(char const* p, struct stat const*, int, struct FTW*) { return ::remove(p); }
-    std::string m_path;
-};
-
-inline bool writeFile(std::string const& path, std::string const& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    return static_cast<bool>(out);
+inline qv::StringVector strings(std::initializer_list<std::string> list) {
+    qv::StringVector v;
+    for (std::string const& s : list) v.push_back(qv::String(s.c_str()));
+    return v;
 }
 
-inline std::string readFile(std::string const& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The NUL-terminated pieces of bytes (a trailing piece without its NUL is
+// dropped).
+inline std::vector<std::string> splitNul(std::string const& bytes) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0') {
+            out.push_back(bytes.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return out;
 }
 
 // Log lines delivered to a subscriber, with the repeat filter reset.

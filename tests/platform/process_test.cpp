@@ -27,27 +27,11 @@ namespace os = qv::os;
 using qvtest::expectRecord;
 using qvtest::expectSentinel;
 using qvtest::setSentinel;
+using qvtest::splitNul;
 using qvtest::str;
+using qvtest::strings;
 
 namespace {
-
-qv::StringVector strings(std::initializer_list<char const*> list) {
-    qv::StringVector v;
-    for (char const* s : list) v.push_back(qv::String(s));
-    return v;
-}
-
-std::vector<std::string> splitNul(std::string const& bytes) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\0') {
-            out.push_back(bytes.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return out;
-}
 
 // The variables this test sets; removed after each case.
 char const* const kOdd[] = {" path", "home", "\tUser", "PATHX", "LD_LIBRARY_PATH", "QV_SECRET_TOKEN"};
