@@ -4,18 +4,16 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_set>
 
 #include "platform/env_impl.h"
+#include "platform/fs_platform.h"
 #include "platform/posix.h"
 #include "qv/fs.h"
 #include "qv/log.h"
@@ -75,21 +73,11 @@ bool sameFile(struct stat const& a, struct stat const& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool writeAll(int fd, char const* data, std::size_t n) {
-    while (n > 0) {
-        ssize_t const w = impl::retryEintr([&] { return ::write(fd, data, n); });
-        if (w <= 0) return false;
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 // Writes the empty archive's end record over the path.
 bool writeEmptyArchive(String const& archive) {
     impl::Fd fd(
         impl::retryEintr([&] { return ::open(archive.buf(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC); }));
-    if (fd.get() < 0 || !writeAll(fd.get(), kEmptyArchive, sizeof kEmptyArchive)) {
+    if (fd.get() < 0 || !impl::writeAll(fd.get(), kEmptyArchive, sizeof kEmptyArchive)) {
         logError("Failed to finalize archive: %s", archive.buf());
         return false;
     }
@@ -136,13 +124,10 @@ bool writeZip(String const& archiveIn, StringVector const& files,
 
     struct stat archiveStat {};
     bool created = false;
-    if (!canCreate(archive, archiveStat, created)) {
-        if (created) ::unlink(archive.buf());
-        logError("Failed to initialize archive: %s", archive.buf());
-        return false;
-    }
     int err = 0;
-    Archive za(zip_open(archive.buf(), ZIP_CREATE | ZIP_TRUNCATE, &err));
+    Archive za(canCreate(archive, archiveStat, created)
+                   ? zip_open(archive.buf(), ZIP_CREATE | ZIP_TRUNCATE, &err)
+                   : nullptr);
     if (!za) {
         if (created) ::unlink(archive.buf());
         logError("Failed to initialize archive: %s", archive.buf());
@@ -304,20 +289,20 @@ public:
         ZipFile in(zip_fopen_index(m_za, i, 0));
         if (!in) return false;
         bool const inPlace = target == Target::Absent;
-        std::string path;
-        if (inPlace) path = out.buf();
+        String path;
+        if (inPlace) path = out;
         // Exclusive: whatever appeared at out since the examination stays.
-        impl::Fd fd(inPlace ? createNew(path) : createTemp(out, path));
+        impl::Fd fd(inPlace ? createNew(path) : impl::createTempBeside(out, "extract", path));
         if (fd.get() < 0) return false;
         // The replacement keeps the replaced file's access bits, as an
         // overwrite in place would.
         if (target == Target::Existing) ::fchmod(fd.get(), existing.st_mode & 0777);
         // Removes only the file this call created.
         struct RemoveOnFailure {
-            std::string const& path;
+            String const& path;
             bool armed = true;
             ~RemoveOnFailure() {
-                if (armed) ::unlink(path.c_str());
+                if (armed) ::unlink(path.buf());
             }
         } removeOnFailure{path};
         if (!m_buffer) m_buffer.reset(new char[kCopyBuffer]);
@@ -328,7 +313,7 @@ public:
                 ok = n == 0;
                 break;
             }
-            if (!writeAll(fd.get(), m_buffer.get(), static_cast<std::size_t>(n))) {
+            if (!impl::writeAll(fd.get(), m_buffer.get(), static_cast<std::size_t>(n))) {
                 ok = false;
                 break;
             }
@@ -339,7 +324,7 @@ public:
             ::futimens(fd.get(), times);
         }
         ok = fd.close() && ok;
-        if (!ok || (!inPlace && ::rename(path.c_str(), out.buf()) != 0)) return false;
+        if (!ok || (!inPlace && ::rename(path.buf(), out.buf()) != 0)) return false;
         removeOnFailure.armed = false;
         return true;
     }
@@ -359,30 +344,9 @@ private:
 
     // A new file at path, never through a link; 0666 and the umask give it
     // the mode any new output gets.
-    static int createNew(std::string const& path) {
+    static int createNew(String const& path) {
         return impl::retryEintr(
-            [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
-    }
-
-    // A new file in out's directory under a fresh name, created exclusively;
-    // -1 when none can be made.
-    static int createTemp(String const& out, std::string& name) {
-        static std::atomic<unsigned> s_counter{0};
-        int const slash = out.rfind('/');
-        std::string const dir(out.buf(), slash < 0 ? 0 : static_cast<std::size_t>(slash) + 1);
-        auto const seed = static_cast<unsigned long long>(::getpid()) << 32 ^
-                          static_cast<unsigned long long>(std::time(nullptr));
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            unsigned long long const tag =
-                seed ^ (static_cast<unsigned long long>(s_counter.fetch_add(1)) * 0x9E3779B97F4A7C15ULL);
-            char suffix[40];
-            std::snprintf(suffix, sizeof suffix, ".qv-extract-%016llx.tmp", tag);
-            name = dir + suffix;
-            int const fd = createNew(name);
-            if (fd >= 0) return fd;
-            if (errno != EEXIST) return -1;
-        }
-        return -1;
+            [&] { return ::open(path.buf(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
     }
 
     zip_t* m_za;

@@ -173,42 +173,6 @@ namespace {
 
 constexpr std::size_t kCopyBlock = std::size_t(1) << 20;
 
-// The directory part of dst's own text, with its final "/" ("" for none, so
-// the temporary file lands in the working directory, as dst does).
-String dirTextOf(String const& dst) {
-    int const slash = dst.rfind('/');
-    return slash < 0 ? String() : dst.left(static_cast<std::size_t>(slash) + 1);
-}
-
-// A new file beside dst, created exclusively; -1 when none can be made.
-int createTemp(String const& dst, String& name) {
-    static std::atomic<unsigned> s_counter{0};
-    String const dir = dirTextOf(dst);
-    auto const seed = static_cast<unsigned long long>(::getpid()) << 32 ^
-                      static_cast<unsigned long long>(std::time(nullptr));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned long long const tag =
-            seed ^ (static_cast<unsigned long long>(s_counter.fetch_add(1)) * 0x9E3779B97F4A7C15ULL);
-        name = dir + String::format(".qv-copy-%016llx.tmp", tag);
-        // 0666 and the umask: the mode any new file gets, as a plain copy would.
-        int const fd = impl::retryEintr(
-            [&] { return ::open(name.buf(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
-}
-
-bool writeAll(int fd, char const* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t const w = impl::retryEintr([&] { return ::write(fd, p, n); });
-        if (w < 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 // Copies everything in to out; false on any read or write error.
 bool copyAll(int in, int out) {
     std::unique_ptr<char[]> buf(new char[kCopyBlock]);
@@ -216,7 +180,7 @@ bool copyAll(int in, int out) {
         ssize_t const r = impl::retryEintr([&] { return ::read(in, buf.get(), kCopyBlock); });
         if (r < 0) return false;
         if (r == 0) return true;
-        if (!writeAll(out, buf.get(), static_cast<std::size_t>(r))) return false;
+        if (!impl::writeAll(out, buf.get(), static_cast<std::size_t>(r))) return false;
     }
 }
 
@@ -246,7 +210,7 @@ bool copyFile(String const& src, String const& dst) {
     impl::Fd in(impl::retryEintr([&] { return ::open(src.buf(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
     if (in.get() < 0 || !isRegularForReading(in.get())) return false;
     String temp;
-    impl::Fd out(createTemp(dst, temp));
+    impl::Fd out(impl::createTempBeside(dst, "copy", temp));
     if (out.get() < 0) return false;
     bool const copied = copyAll(in.get(), out.get());
     if (!out.close() || !copied) {
@@ -349,3 +313,35 @@ StringVector listFiles(String const& dir, StringVector const& exts) {
 }
 
 } // namespace qv::fs
+
+namespace qv::impl {
+
+bool writeAll(int fd, char const* data, std::size_t n) {
+    while (n > 0) {
+        ssize_t const w = retryEintr([&] { return ::write(fd, data, n); });
+        if (w <= 0) return false;
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+int createTempBeside(qv::String const& path, char const* kind, qv::String& name) {
+    static std::atomic<unsigned> s_counter{0};
+    int const slash = path.rfind('/');
+    qv::String const dir = slash < 0 ? qv::String() : path.left(static_cast<std::size_t>(slash) + 1);
+    auto const seed = static_cast<unsigned long long>(::getpid()) << 32 ^
+                      static_cast<unsigned long long>(std::time(nullptr));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long const tag =
+            seed ^ (static_cast<unsigned long long>(s_counter.fetch_add(1)) * 0x9E3779B97F4A7C15ULL);
+        name = dir + qv::String::format(".qv-%s-%016llx.tmp", kind, tag);
+        int const fd = retryEintr(
+            [&] { return ::open(name.buf(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); });
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+} // namespace qv::impl

@@ -91,7 +91,11 @@ bool zeltoSubDir(String& out, bool create, char const* name, LogType level) {
     return getZeltoUserDir(out, create) && subDir(out, create, name, name, level);
 }
 
-String orCurrentDir(bool found, String const& out) { return found ? out : currentDir(); }
+// What the per-user getter finds, or the working directory.
+String orCurrentDir(bool (*get)(String&, bool), bool create) {
+    String out;
+    return get(out, create) ? out : currentDir();
+}
 
 } // namespace
 
@@ -122,7 +126,7 @@ String currentDir() {
 
 String homeDir() {
     String out;
-    return orCurrentDir(getHomeDir(out), out);
+    return getHomeDir(out) ? out : currentDir();
 }
 
 String tempDir() {
@@ -131,25 +135,10 @@ String tempDir() {
     return out;
 }
 
-String zeltoUserDir(bool create) {
-    String out;
-    return orCurrentDir(getZeltoUserDir(out, create), out);
-}
-
-String zeltoConfigDir(bool create) {
-    String out;
-    return orCurrentDir(getZeltoConfigDir(out, create), out);
-}
-
-String zeltoOutputDir(bool create) {
-    String out;
-    return orCurrentDir(getZeltoOutputDir(out, create), out);
-}
-
-String zeltoPreviewDir(bool create) {
-    String out;
-    return orCurrentDir(getZeltoPreviewDir(out, create), out);
-}
+String zeltoUserDir(bool create) { return orCurrentDir(getZeltoUserDir, create); }
+String zeltoConfigDir(bool create) { return orCurrentDir(getZeltoConfigDir, create); }
+String zeltoOutputDir(bool create) { return orCurrentDir(getZeltoOutputDir, create); }
+String zeltoPreviewDir(bool create) { return orCurrentDir(getZeltoPreviewDir, create); }
 
 String zeltoNodeHelpPath(bool url) {
     String p = Path::join(zeltoUserDir(true), "nodehelp.html");
