@@ -38,8 +38,6 @@ qv::String shortRead(std::uint64_t requested, std::uint64_t got) {
                               static_cast<unsigned long long>(got));
 }
 
-char const kBeyond[] = "Attempted to read beyond file size.";
-
 } // namespace
 
 File::File() { std::memset(buffer, 0, sizeof buffer); }
@@ -58,13 +56,7 @@ void File::reset() {
 // ---- opening, closing, flushing, positioning ----
 
 bool File::open(qv::String const& path, qv::File::Mode m, qv::File::Format f) {
-    error = qv::String();
-    if (stream) {
-        bool const flushed = flush();
-        int const closed = fs::Fclose(stream);
-        if (!flushed || closed != 0) error = "Fclose failed.";
-    }
-    reset();
+    close();
     mode = m;
     format = f;
     // Only the two named modes open anything.
@@ -91,13 +83,7 @@ bool File::open(qv::String const& path, qv::File::Mode m, qv::File::Format f) {
     len = end < 0 ? 0 : static_cast<std::uint64_t>(end);
     // An unknown length (Ftell failed) is as fatal as a failed rewind.
     if (seek(0, 0) != 0 || end < 0) {
-        error = qv::String();
-        bool const flushed = flush();
-        int const closed = fs::Fclose(stream);
-        if (!flushed || closed != 0) error = "Fclose failed.";
-        reset();
-        mode = qv::File::Mode::Read;
-        format = qv::File::Format::Text;
+        close();
         error = "Failed to rewind file while opening.";
         return false;
     }
@@ -186,8 +172,7 @@ char File::peek() {
     }
     std::uint64_t const saved = pos;
     char c = 0;
-    void* dst = &c;
-    if (!readInternal(dst, 1)) c = 0;
+    if (!readInternal(&c, 1)) c = 0;
     seek(static_cast<long long>(saved), 0);
     return c;
 }
@@ -234,7 +219,7 @@ bool File::presentForAllocation(std::uint64_t n) const {
     return inBlock + onDisk >= n;
 }
 
-bool File::readInternal(void*& dst, unsigned long long n) {
+bool File::readInternal(void* dst, unsigned long long n) {
     unsigned char* out = static_cast<unsigned char*>(dst);
     bool checked = false;
     for (;;) {
@@ -350,13 +335,11 @@ bool File::readScalar(T& v) {
     if (!readGuard()) return false;
     if constexpr (std::is_same_v<T, bool>) {
         unsigned char byte = 0;
-        void* dst = &byte;
-        if (!readInternal(dst, 1)) return false;
+        if (!readInternal(&byte, 1)) return false;
         v = byte != 0;
     } else {
         T tmp{};
-        void* dst = &tmp;
-        if (!readInternal(dst, sizeof tmp)) return false;
+        if (!readInternal(&tmp, sizeof tmp)) return false;
         v = tmp;
     }
     return true;
@@ -429,8 +412,7 @@ bool File::readString(S& s) {
         return false;
     }
     std::unique_ptr<char[]> bytes(new char[length]);
-    void* dst = bytes.get();
-    if (!readInternal(dst, length)) return false;
+    if (!readInternal(bytes.get(), length)) return false;
     if constexpr (std::is_same_v<S, StringIO>)
         s.assign(bytes.get(), length);
     else

@@ -16,6 +16,9 @@ bool streamIsRegular(FILE* stream);
 // The current size of the open file; false when it cannot be examined.
 bool streamSize(FILE* stream, std::uint64_t& size);
 
+// The error of a read that would pass the end of the file.
+inline constexpr char kBeyond[] = "Attempted to read beyond file size.";
+
 class File : public RefCounted {
 public:
     static constexpr std::uint64_t kBufferSize = 1048576;
@@ -33,8 +36,8 @@ public:
     // would pass 1 MiB; a piece over 1 MiB goes straight to the stream.
     bool writeInternal(void const* data, unsigned long long n);
     // Copies the next n bytes to dst, or fails taking nothing when fewer
-    // remain; dst itself is not advanced.
-    bool readInternal(void*& dst, unsigned long long n);
+    // remain.
+    bool readInternal(void* dst, unsigned long long n);
 
     bool writeGuard();
     bool readGuard();
@@ -90,7 +93,6 @@ public:
 
 private:
     void reset();
-    bool readBlockBytes(void* dst, std::uint64_t n);
     bool writeComponentText(unsigned char const* comp, std::int32_t type);
     bool readTextView(unsigned char* base, std::uint64_t count, std::uint64_t stride, std::uint64_t elemSize,
                       std::uint64_t elemCount, std::int32_t elemType);

@@ -121,7 +121,7 @@ bool File::checkBufRef(BufRef& b, unsigned long& typeSize, unsigned long& typeEl
 // ---- blocks ----
 
 bool File::writeLengthPrefixes(unsigned long long uncompressed, unsigned long long compressed) {
-    auto mark = [this](char c) { return writeGuard() && writeInternal(&c, 1); };
+    auto mark = [this](char c) { return writeInternal(&c, 1); };
     return mark('.') && mark('1') && mark('.') && writeScalar(uncompressed) && mark('.') &&
            writeScalar(compressed) && mark('.');
 }
@@ -129,20 +129,14 @@ bool File::writeLengthPrefixes(unsigned long long uncompressed, unsigned long lo
 bool File::readLengthPrefixes(unsigned long long& uncompressed, unsigned long long& compressed) {
     uncompressed = compressed = 0;
     if (!readGuard()) return false;
-    auto next = [this](char& c) {
-        void* dst = &c;
-        return readInternal(dst, 1);
-    };
+    auto next = [this](char& c) { return readInternal(&c, 1); };
     auto expect = [&next](char want) {
         char c = 0;
         return next(c) && c == want;
     };
     if (!expect('.') || !expect('1') || !expect('.')) return false;
     if (binary()) {
-        auto length = [this](unsigned long long& v) {
-            void* dst = &v;
-            return readInternal(dst, sizeof v);
-        };
+        auto length = [this](unsigned long long& v) { return readInternal(&v, sizeof v); };
         return length(uncompressed) && expect('.') && length(compressed) && expect('.');
     }
     // A text length ends at its '.'; 32 characters at most, so a corrupt
@@ -191,13 +185,13 @@ bool File::readBlock(ds::Vector<unsigned char>& v, Compression c) {
         if (v.empty() && len > 0) {
             // The file may have shrunk since it was measured.
             if (!presentForAllocation(len)) {
-                error = "Attempted to read beyond file size.";
+                error = kBeyond;
                 return false;
             }
             // Zeroed, so a failed read leaves no stale heap bytes behind.
             v.resize(len, true, 0);
         }
-        return readBlockBytes(v.data(), v.size());
+        return readInternal(v.data(), v.size());
     }
     v.clear();
     unsigned long long u = 0;
@@ -212,7 +206,7 @@ bool File::readBlock(ds::Vector<unsigned char>& v, Compression c) {
         return false;
     }
     Bytes zdata(d, false);
-    if (!readBlockBytes(zdata.data(), d)) {
+    if (!readInternal(zdata.data(), d)) {
         error = "Failed to read compressed buffer.";
         return false;
     }
@@ -224,18 +218,16 @@ bool File::readBlock(ds::Vector<unsigned char>& v, Compression c) {
     return true;
 }
 
-bool File::readBlockBytes(void* dst, std::uint64_t n) { return readInternal(dst, n); }
-
 // ---- typed buffer views ----
 
 bool File::writeComponentText(unsigned char const* p, std::int32_t type) {
     auto integer = [this](auto v) {
         fmt::format_int const digits(v);
-        return writeBytes(digits.data(), digits.size());
+        return writeInternal(digits.data(), digits.size());
     };
     auto real = [this](double v, int decimals) {
         char text[kDoubleTextMax];
-        return writeBytes(text, formatDoubleText(text, v, decimals));
+        return writeInternal(text, formatDoubleText(text, v, decimals));
     };
     switch (type) {
     case BufRef::Int16: return integer(load<short>(p));
@@ -278,7 +270,7 @@ bool File::writeView(BufRef b, bool compress) {
             for (std::uint64_t j = 0; j < elemCount; ++j) {
                 unsigned char const* comp = base + i * stride + j * elemSize;
                 if (elemSize == 8 || elemSize == 4 || elemSize == 2) {
-                    if (!writeGuard() || !writeInternal(comp, elemSize)) all = false;
+                    if (!writeInternal(comp, elemSize)) all = false;
                 } else {
                     error = qv::String::format("Invalid typeElemSize: %d", static_cast<int>(elemSize));
                     all = false;
@@ -316,8 +308,7 @@ bool File::readTextView(unsigned char* base, std::uint64_t count, std::uint64_t 
             token.clear();
             while (!atEnd) {
                 char c = 0;
-                void* dst = &c;
-                if (!readInternal(dst, 1)) {
+                if (!readInternal(&c, 1)) {
                     // At the end every later read fails the same way and
                     // leaves the same text, so those tokens are empty.
                     atEnd = remaining() == 0;
@@ -393,7 +384,7 @@ bool File::readView(BufRef const& view) {
         }
         if (stride == size) {
             std::uint64_t const before = pos;
-            bool const ok = readBlockBytes(base, packed);
+            bool const ok = readInternal(base, packed);
             // Only what was read: elements a failed read did not reach keep
             // their bytes.
             if (bools) normaliseBools(base, ok ? count : pos - before, stride);
@@ -404,15 +395,14 @@ bool File::readView(BufRef const& view) {
     if (binary()) {
         // Enough bytes left: packed components are one piece. Otherwise each
         // component is tried, and those before the end are filled.
-        if (stride == size && elemSize != 1 && packed <= remaining()) return readBlockBytes(base, packed);
+        if (stride == size && packed <= remaining()) return readInternal(base, packed);
         bool all = true;
         for (std::uint64_t i = 0; i < count; ++i) {
             for (std::uint64_t j = 0; j < elemCount; ++j) {
                 unsigned char* comp = base + i * stride + j * elemSize;
                 if (elemSize == 8 || elemSize == 4 || elemSize == 2) {
                     unsigned char tmp[8];
-                    void* dst = tmp;
-                    if (readInternal(dst, elemSize))
+                    if (readInternal(tmp, elemSize))
                         std::memcpy(comp, tmp, elemSize);
                     else
                         all = false;
